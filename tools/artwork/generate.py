@@ -136,8 +136,15 @@ def gif_bytes(frames):
     strip = Image.new("RGB", (frames[0].width * len(frames), frames[0].height))
     for i, f in enumerate(frames):
         strip.paste(f, (i * f.width, 0))
-    pal = strip.quantize(colors=64, method=Image.MEDIANCUT, dither=Image.NONE)
+    # The splash's background colour must come out exact, so it gets its own palette entry.
+    quant = strip.quantize(colors=63, method=Image.MEDIANCUT, dither=Image.NONE)
+    colours = [tuple(quant.getpalette()[i * 3:i * 3 + 3]) for i in range(63)]
+    pal = Image.new("P", (1, 1))
+    pal.putpalette(list(P.BG) + [v for c in colours for v in c] + [0] * (3 * (256 - 64)))
     qs = [f.quantize(palette=pal, dither=Image.NONE) for f in frames]
+    for q in qs:
+        if q.convert("RGB").getpixel((0, 0)) != P.BG:
+            raise SystemExit("waitting.gif: the background colour is not exact")
     buf = io.BytesIO()
     qs[0].save(buf, "GIF", save_all=True, append_images=qs[1:], duration=100, loop=0, optimize=False, disposal=1)
     return buf.getvalue()
@@ -176,6 +183,28 @@ def write(path, data):
                 return
     with open(path, "wb") as f:
         f.write(data)
+
+
+def check_layout(drawn):
+    """Pictures that the program draws opaquely over a skin must agree with it pixel for pixel."""
+    pic = lambda pid: drawn[pid][1][0].convert("RGB")
+    gauges = {201: ((P.ONEKEY_CORE, 0, 2), (P.ONEKEY_BASE, 1, 0)), 202: ((P.ONEKEY_CORE, 0, 2), (P.ONEKEY_BASE, 1, 0)),
+              203: ((P.ONEKEY_CORE, 0, 2), (P.ONEKEY_BASE, 1, 0)), 204: ((P.ONEKEY_CORE, 0, 2), (P.ONEKEY_BASE, 1, 0)),
+              146: ((P.ADV_CORE, 3, 2), (P.ADV_BASE, 4, 0)), 147: ((P.ADV_CORE, 3, 2), (P.ADV_BASE, 4, 0))}
+    digit_bg = {pic(pid).getpixel((0, 0)) for pid in list(range(155, 166)) + list(range(179, 190))}
+    if digit_bg != {P.READOUT}:
+        raise SystemExit("digit backgrounds differ from the readout colour: %s" % digit_bg)
+    for skin_id, items in sorted(gauges.items()):
+        skin = pic(skin_id)
+        for rect, style, first in items:
+            x0, y0, x1, y1 = P.readout_cells(rect, style, first)
+            colours = {skin.getpixel((x, y)) for x in range(x0, x1) for y in range(y0, y1)}
+            if colours != {P.READOUT}:
+                raise SystemExit("skin %d: the readout window does not cover the digit cells" % skin_id)
+    lock_bg = P.crop(pic(204), P.LOCK)
+    for skin_id in (146, 147, 201, 202, 203):
+        if P.crop(pic(skin_id), P.LOCK).tobytes() != lock_bg.tobytes():
+            raise SystemExit("skin %d differs from the lock button's background" % skin_id)
 
 
 FORM_FILES = {"BITMAP": ("bmp", "BITMAP"), "PNG": ("png", "PNG"), "ICON": ("ico", "ICON")}
@@ -220,6 +249,7 @@ def main():
         table_lines.append("    {%d, kArtwork%s, %d, %d}," % (pid, form.capitalize(), w, h))
         drawn[pid] = (form, pics, where)
 
+    check_layout(drawn)
     write(os.path.join(images_dir, "waitting.gif"), gif_bytes(P.waiting_frames()))
     write(os.path.join(args.res, "licence.txt"), licence_bytes())
     write(os.path.join(args.res, "images.rc"), ("\n".join(rc_lines) + "\n").encode("utf-8"))

@@ -45,7 +45,7 @@ SCALE_GHZ = dict(top=3.5, deg=57.0, lo=1.0, hi=5.5, minor=0.1, medium=0.5, major
 SCALE_BASE = dict(top=160.0, deg=2.85, lo=110.0, hi=200.0, minor=2.0, medium=10.0, major=20.0,
                   labels=[120, 140, 160, 180, 200], red_from=180.0, caption="外频 MHz")
 SCALE_BASE_HIGH = dict(top=350.0, deg=0.57, lo=100.0, hi=550.0, minor=10.0, medium=50.0, major=100.0,
-                       labels=[100, 200, 300, 400, 500], red_from=450.0, caption="外频 MHz")
+                       labels=[150, 250, 350, 450, 550], red_from=450.0, caption="外频 MHz")
 
 ONEKEY_STOPS = [(0, "默认"), (33, "+5%"), (54, "+10%"), (79, "+15%"), (100, "+20%")]
 
@@ -132,7 +132,7 @@ def dial_shapes(c, rect, scale, style, first_cell):
     for i in range(n + 1):
         v = scale["lo"] + i * scale["minor"]
         a = needle_angle(scale, v)
-        if multiple(v, scale["major"]):
+        if any(abs(v - lab) < 1e-6 for lab in scale["labels"]):
             kind, ln, wd = "major", lengths[2], 2.4 if big else 1.6
         elif multiple(v, scale["medium"]):
             kind, ln, wd = "medium", lengths[1], 1.6 if big else 1.2
@@ -347,14 +347,15 @@ def smart_skin():
 def logo(c, x, y, size):
     """The program's mark: a dial with an orange needle on a dark rounded square (shared with the icon)."""
     s = size / 32.0
+    w = max(1.0, 32.0 / max(size, 20))  # strokes a little heavier at the small icon sizes
     c.fill(c.m_rect(x, y, x + size, y + size, 7 * s), ("v", (92, 97, 92), (40, 43, 40), y, y + size))
     c.fill(c.m_rect(x + s, y + s, x + size - s, y + size - s, 6 * s), ("v", (62, 66, 62), (30, 32, 30), y, y + size))
     cx, cy, r = x + size / 2.0, y + size * 0.56, size * 0.36
-    c.fill(c.m_arc(cx, cy, r, 135, 405, 2.6 * s), (200, 205, 200))
-    c.fill(c.m_arc(cx, cy, r, 340, 405, 2.6 * s), RED)
+    c.fill(c.m_arc(cx, cy, r, 135, 405, 2.6 * s * w), (200, 205, 200))
+    c.fill(c.m_arc(cx, cy, r, 340, 405, 2.6 * s * w), RED)
     tip = dial_point(cx, cy, r * 0.95, 130)
-    c.fill(c.m_line([(cx, cy), tip], 2.4 * s, round_caps=True), ACCENT)
-    c.fill(c.m_circle(cx, cy, 3.2 * s), ACCENT_HI)
+    c.fill(c.m_line([(cx, cy), tip], 2.4 * s * w, round_caps=True), ACCENT)
+    c.fill(c.m_circle(cx, cy, 3.2 * s * w), ACCENT_HI)
 
 
 @lru_cache(maxsize=None)
