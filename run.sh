@@ -13,7 +13,6 @@ if [ -z "${DISPLAY:-}" ]; then
     private=1
 fi
 export LANG=zh_CN.UTF-8
-"$KV_WINESERVER" -p 0    # the server goes away once the program (and its elevated copy) has ended
 
 shots="$KV_BUILD/screenshots"
 if [ $private = 1 ]; then
@@ -31,10 +30,11 @@ snap_windows() {
     local id name file
     for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
         [ -n "${seen[$id]:-}" ] && continue
-        seen[$id]=1
         name=$(xdotool getwindowname "$id" 2>/dev/null | tr -c 'A-Za-z0-9\n' '_' | head -c 40)
+        [ -z "$name" ] && continue   # Wine's desktop and helper windows have no title
+        seen[$id]=1
         file="$shots/$(date +%H%M%S)-${name:-window}-$id.png"
-        sleep 0.7
+        sleep 0.3
         xwd -id "$id" -silent 2>/dev/null | convert xwd:- "$file" 2>/dev/null && kv_log "screenshot: $file"
     done
 }
@@ -42,7 +42,7 @@ snap_windows() {
 # The first process may relaunch itself elevated and end at once: wait until no Kestrovane process is left.
 while kill -0 "$program" 2>/dev/null || pgrep -f 'Kestrovane\.exe' >/dev/null; do
     [ $private = 1 ] && snap_windows
-    sleep 0.5
+    sleep 0.2
 done
 wait "$program" 2>/dev/null
 kv_log "Kestrovane ended"
