@@ -221,6 +221,41 @@ TEST(Artwork, DialogSkinsHaveMagentaCorners) {
     }
 }
 
+// The small digit style draws its 8 x 8 pictures into cells 16 pixels high (DrawState in bitmap mode): the rows
+// below the picture must keep the skin's readout window, not a band of some other colour.
+TEST(Artwork, SmallDigitCellsLeaveTheSkinBelowThePicture) {
+    const COLORREF kSkin = RGB(1, 2, 3);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 16, 24);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(target, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    HBRUSH brush = CreateSolidBrush(kSkin);
+    RECT all = {0, 0, 16, 24};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ScopedBitmap digit(188);  // the digit 9
+    ASSERT_NE(digit.get(), nullptr);
+    ASSERT_TRUE(DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(digit.get()), 0, 2, 2, 8, 16, DST_BITMAP));
+    int painted = 0;
+    for (int y = 2; y < 10; ++y) {
+        for (int x = 2; x < 10; ++x) {
+            painted += GetPixel(dc, x, y) != kSkin;
+        }
+    }
+    EXPECT_EQ(painted, 64);
+    for (int y = 10; y < 18; ++y) {
+        for (int x = 2; x < 10; ++x) {
+            EXPECT_EQ(GetPixel(dc, x, y), kSkin) << x << "," << y;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+}
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -195,6 +195,11 @@ def contact_sheet(drawn, gif_frames):
     for img, cap in zip(mock_dialogs(drawn), ("prompt dialog (mock-up)", "warning dialog (mock-up)",
                                               "save-record dialog (mock-up)")):
         blocks.append((img, cap))
+    # the splash, about 186 x 52 dialog units at a 9-point dialog font: the animation at 25, 25, the message
+    splash = Image.new("RGB", (279, 85), P.BG)
+    splash.paste(gif_frames[3], (25, 25))
+    text(splash, (110, 42), "正在检测您的系统！", 12, (0, 0, 0), "lm")
+    blocks.append((splash, "detection splash (mock-up)"))
     strip = Image.new("RGB", (len(gif_frames) * 36, 32), SHEET_BG)
     for i, f in enumerate(gif_frames):
         strip.paste(f, (i * 36, 0))
