@@ -72,17 +72,20 @@ INT_PTR CDialog::DoModal() {
     m_bDataExchanged = false;
     m_nModalResult = -1;
 
+    // The owner is disabled before the dialog exists, so it is already disabled during OnInitDialog.
+    bool parentDisabled = parent && ::IsWindowEnabled(parent);
+    if (parentDisabled)
+        ::EnableWindow(parent, FALSE);
     HWND hwnd = ::CreateDialogParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), parent,
                                      &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     if (!hwnd || m_hWnd != hwnd) {
         if (hwnd)
             ::DestroyWindow(hwnd);
+        if (parentDisabled)
+            ::EnableWindow(parent, TRUE);
         m_bModal = false;
         return -1;
     }
-    bool parentDisabled = parent && ::IsWindowEnabled(parent);
-    if (parentDisabled)
-        ::EnableWindow(parent, FALSE);
     if (!m_bEnded && !::IsWindowVisible(hwnd))
         ::ShowWindow(hwnd, SW_SHOWNORMAL);
 
