@@ -3,6 +3,7 @@
 #include "framework/Button.h"
 #include "framework/DC.h"
 #include "framework/Dialog.h"
+#include "tests/common/GuiCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,6 @@ void RenderCycle(HWND hwnd) {
 }
 
 TEST(Gdi, RenderAndDestroyCyclesLeaveObjectCountsUnchanged) {
-    HANDLE process = ::GetCurrentProcess();
     auto cycle = [] {
         TestDialog dlg;
         dlg.onInit = [](TestDialog& d) {
@@ -265,12 +265,21 @@ TEST(Gdi, RenderAndDestroyCyclesLeaveObjectCountsUnchanged) {
     };
     for (int i = 0; i < 10; ++i)  // warm up caches (fonts, classes)
         cycle();
-    DWORD gdiBefore = ::GetGuiResources(process, GR_GDIOBJECTS);
-    DWORD userBefore = ::GetGuiResources(process, GR_USEROBJECTS);
+    DWORD gdiBefore = testsupport::CountGdiObjects();
+    DWORD userBefore = testsupport::CountUserObjects();
+    ASSERT_GT(gdiBefore, 0u) << "the count must see the stock objects at least";
     for (int i = 0; i < 300; ++i)
         cycle();
-    EXPECT_EQ(::GetGuiResources(process, GR_GDIOBJECTS), gdiBefore);
-    EXPECT_EQ(::GetGuiResources(process, GR_USEROBJECTS), userBefore);
+    EXPECT_EQ(testsupport::CountGdiObjects(), gdiBefore);
+    EXPECT_EQ(testsupport::CountUserObjects(), userBefore);
+}
+
+TEST(Gdi, TheCountSeesALeak) {
+    DWORD before = testsupport::CountGdiObjects();
+    HBRUSH leaked = ::CreateSolidBrush(RGB(1, 2, 3));
+    EXPECT_EQ(testsupport::CountGdiObjects(), before + 1);
+    ::DeleteObject(leaked);
+    EXPECT_EQ(testsupport::CountGdiObjects(), before);
 }
 
 TEST(Gdi, MemoryDCRestoresItsSelectionsAndObjectsAreDeletedOnce) {
