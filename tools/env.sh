@@ -88,10 +88,10 @@ kv_start_wine_background() {
 }
 
 kv_stop_all() {
-    [ -n "$KV_KEEPALIVE_PID" ] && kill "$KV_KEEPALIVE_PID" 2>/dev/null
+    [ -n "${KV_KEEPALIVE_PID:-}" ] && kill "$KV_KEEPALIVE_PID" 2>/dev/null
     "$KV_WINESERVER" -k 2>/dev/null
     timeout 15 "$KV_WINESERVER" -w 2>/dev/null
-    [ -n "$KV_XVFB_PID" ] && kill "$KV_XVFB_PID" 2>/dev/null && wait "$KV_XVFB_PID" 2>/dev/null
+    [ -n "${KV_XVFB_PID:-}" ] && kill "$KV_XVFB_PID" 2>/dev/null && wait "$KV_XVFB_PID" 2>/dev/null
     KV_KEEPALIVE_PID= ; KV_XVFB_PID=
 }
 
