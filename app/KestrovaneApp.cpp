@@ -6,6 +6,7 @@
 #include "framework/Handles.h"
 #include "framework/ProgramFolder.h"
 #include "hw/HardwareContext.h"
+#include "hw/LibraryLoad.h"
 #include "ui/KestrovaneDlg.h"
 
 #include <cwchar>
@@ -71,6 +72,7 @@ void CKestrovaneApp::CreateSharedFont() {
 }
 
 BOOL CKestrovaneApp::InitInstance() {
+    HardenDllSearchPath();  // before anything loads a library: the program runs elevated
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof(icc);
     icc.dwICC = 0xFF;

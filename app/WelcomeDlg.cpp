@@ -21,11 +21,9 @@ BOOL CWelcomeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(L"Kestrovane Beta");
     m_gif.SetWindowPos(nullptr, 25, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    // The context exists before the thread starts, so the two threads never race to create it.
-    GetHardwareContext();
-    HANDLE thread = ::CreateThread(nullptr, 0, StartHardware, nullptr, 0, nullptr);
-    if (thread)
-        ::CloseHandle(thread);
+    // Creates the context on this thread before the detection thread starts, and keeps the thread so that
+    // release at shut-down can wait for it.
+    StartHardwareDetection();
     SetTimer(kPollTimer, kPollPeriodMs);
     return TRUE;
 }
