@@ -38,9 +38,6 @@ unsigned __stdcall SamplingWorker(void* argument) {
     return 0;
 }
 
-// Loads the saved base-clock records at start-up. The record store is not part of the context yet.
-void LoadRecordList(HardwareContext*) {}
-
 }  // namespace
 
 HardwareContext::HardwareContext() : m_hStopEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
@@ -79,7 +76,7 @@ DWORD WINAPI StartHardware(LPVOID) {
     ReadClockReadings(ctx);
     ReadBoardReadings(ctx);
     LoadSettings(ctx);
-    LoadRecordList(ctx);
+    ctx->m_records.LoadRecords();
     ctx->m_bReady.store(1, std::memory_order_release);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "framework/Handles.h"
 #include "hw/BoardLibrary.h"
 #include "hw/CPUIDSDK.h"
+#include "records/RecordStore.h"
 
 #include <atomic>
 #include <cmath>
@@ -61,6 +62,7 @@ struct HardwareContext {
     wchar_t m_szProcessorSpec[kNameUnits] = {};
     Settings m_settings;
     std::wstring m_strProgramFolder;  // the executable's folder, no trailing separator
+    RecordStore m_records;            // the saved base clocks ("RecordList.xml" in the program folder)
     int m_nLastAppliedLevel = -1;     // slider value of the last OK, kept by the main window
 
     UniqueKernelHandle m_hWorkerThread;     // the sampling worker, waited for at release

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ const std::vector<Expect> kAllBoardMissing = {
     {"bclk", "-1"},  {"defcore", "-1"},  {"defbclk", "-1"}, {"temp2", "-1"}, {"cputemp", "-1"},
     {"temp3", "-1"}, {"name", ""},       {"spec", ""},
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::vector<Expect> Join(std::vector<Expect> a, const std::vector<Expect>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -281,6 +287,23 @@ TEST(HardwareContextTest, NameOf600BytesGivesEmptyTextAnd511BytesAreKept) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.Value("s.name"), "");
     EXPECT_EQ(run.Value("s.spec"), std::string(511, 'B'));
+}
+
+TEST(HardwareContextTest, DetectionLoadsSettingsAndRecords) {
+    ProbeFolder folder;
+    HANDLE file = ::CreateFileW((folder.Path() + L"\\RecordList.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char xml[] =
+        "<RECORDLIST>\n<ITEM>\r\n<BCLK>100.0</BCLK>\r\n</ITEM>\n<ITEM>\r\n<BCLK>133.5</BCLK>\r\n"
+        "</ITEM></RECORDLIST>\r\n";
+    DWORD written = 0;
+    ::WriteFile(file, xml, sizeof xml - 1, &written, nullptr);
+    ::CloseHandle(file);
+    ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.Value("s.records"), "100.0,133.5");
+    EXPECT_EQ(run.Value("s.settings"), "loaded");
 }
 
 TEST(HardwareContextTest, ApplyReachesTheGeneratorAndTheStockFrequencyStays) {

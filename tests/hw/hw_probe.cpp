@@ -77,6 +77,13 @@ void Dump(const std::string& label) {
     Put(p + "ready", std::to_string(ctx->m_bReady.load()));
     Put(p + "worker", ctx->m_bWorkerStopped.load() ? "stopped" : "running");
     Put(p + "settings", ctx->m_settings.m_bLoaded ? "loaded" : "not loaded");
+    std::string records;
+    for (float value : ctx->m_records.GetRecords()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.1f", records.empty() ? "" : ",", static_cast<double>(value));
+        records += text;
+    }
+    Put(p + "records", records);
 }
 
 float ParseTarget(const std::string& text) {
