@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <new>
 
 namespace {
 
@@ -53,7 +52,11 @@ HardwareContext* GetHardwareContext() {
     std::lock_guard<std::mutex> lock(g_createLock);
     ctx = g_context.load(std::memory_order_acquire);
     if (!ctx && !g_released.load(std::memory_order_acquire)) {
-        ctx = new (std::nothrow) HardwareContext();
+        try {
+            ctx = new HardwareContext();
+        } catch (...) {
+            ctx = nullptr;  // the caller goes without
+        }
         g_context.store(ctx, std::memory_order_release);
     }
     return ctx;
@@ -71,12 +74,16 @@ DWORD WINAPI StartHardware(LPVOID) {
     HardwareContext* ctx = GetHardwareContext();
     if (!ctx)
         return 0;
-    OpenCpuidLibrary(ctx);
-    OpenBoardLibrary(ctx);
-    ReadClockReadings(ctx);
-    ReadBoardReadings(ctx);
-    LoadSettings(ctx);
-    ctx->m_records.LoadRecords();
+    // Nothing may unwind out of a thread routine; a step that failed only leaves its values unset.
+    try {
+        OpenCpuidLibrary(ctx);
+        OpenBoardLibrary(ctx);
+        ReadClockReadings(ctx);
+        ReadBoardReadings(ctx);
+        LoadSettings(ctx);
+        ctx->m_records.LoadRecords();
+    } catch (...) {
+    }
     ctx->m_bReady.store(1, std::memory_order_release);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -59,7 +60,7 @@ void FillState(SharedState* s) {
 void AttachSimModel(HMODULE module) {
     Scenario().Load(module);
     wchar_t name[64];
-    swprintf(name, 64, L"Local\\KestrovaneSimHw-%lu", ::GetCurrentProcessId());
+    std::swprintf(name, 64, L"Local\\KestrovaneSimHw-%lu", ::GetCurrentProcessId());
     g_mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedState), name);
     void* view = g_mapping ? ::MapViewOfFile(g_mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedState)) : nullptr;
     if (view) {

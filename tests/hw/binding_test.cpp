@@ -1,5 +1,7 @@
-// The bindings' pure parts: converting the board library's ANSI texts (code page 936 under the test run).
+// The bindings' pure parts: converting the board library's ANSI texts (code page 936 under the test run), and
+// loading libraries only by full path.
 #include "hw/BoardLibrary.h"
+#include "hw/LibraryLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,43 @@ TEST(AnsiToWideTextTest, ConvertsWholeTextsOrGivesAnEmptyOne) {
         EXPECT_EQ(std::wstring(dest), c.wide) << "input of " << c.ansi.size() << " bytes";
         EXPECT_EQ(dest[kNameUnits - 1], L'\0');
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After start-up has hardened the search order, a library that lies only in the current directory or in a PATH
+// folder is not found by its plain name.
+TEST(LibraryLoadTest, CurrentDirectoryAndPathAreNotSearched) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"kvload-" + std::to_wstring(::GetCurrentProcessId());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    wchar_t self[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring bin(self, n);
+    bin = bin.substr(0, bin.find_last_of(L'\\'));
+    std::wstring planted = folder + L"\\kv_planted.dll";
+    ASSERT_TRUE(::CopyFileW((bin + L"\\ZEB.dll").c_str(), planted.c_str(), FALSE));
+
+    HardenDllSearchPath();
+    ::SetCurrentDirectoryW(folder.c_str());
+    ::SetEnvironmentVariableW(L"PATH", folder.c_str());
+    HMODULE module = ::LoadLibraryW(L"kv_planted.dll");
+    ::SetCurrentDirectoryW(bin.c_str());
+    EXPECT_EQ(module, nullptr);
+    if (module)
+        ::FreeLibrary(module);
+    // By full path it loads.
+    module = LoadLibraryByFullPath(planted);
+    EXPECT_NE(module, nullptr);
+    if (module)
+        ::FreeLibrary(module);
+    EXPECT_EQ(LoadLibraryByFullPath(L"kv_planted.dll"), nullptr);  // a relative name is refused
+
+    ::DeleteFileW(planted.c_str());
+    ::RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
