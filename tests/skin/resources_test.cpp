@@ -9,7 +9,6 @@
 #include "skin/StaticGif.h"
 
 #include "SkinTestSupport.h"
-#include "tests/common/GuiCounts.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +55,22 @@ void OnePageLifetime(Gdiplus::Image* fill, Gdiplus::Image* needle, CFont* font) 
     button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
     gif.SetImageFile(TestDataPath(L"three_frames.gif").c_str());
     gif.SendMessage(WM_TIMER, kGifTimerId);
-    SetSkinRegion(host.m_hWnd, host.m_dcBk.GetSafeHdc());
     ::RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpMessages();
+}
+
+// Live GDI objects of this process. Where GetGuiResources does not count them (Wine), the handle table is probed
+// as tests/common/GuiCounts.h does, leaving out regions: Wine's window manager makes and frees update and visible
+// regions of windows as it processes their teardown and paints, a few more or fewer at any moment.
+DWORD CountGdiObjects(bool withRegions) {
+    if (DWORD reported = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS))
+        return reported;
+    DWORD live = 0;
+    for (UINT_PTR low = 0x20; low < 0x10000; low += 4) {
+        DWORD type = ::GetObjectType(reinterpret_cast<HGDIOBJ>(low));
+        live += type != 0 && (withRegions || type != OBJ_REGION);
+    }
+    return live;
 }
 
 TEST(Resources, RenderAndDestroyCyclesLeaveTheGdiObjectCountUnchanged) {
@@ -70,15 +82,31 @@ TEST(Resources, RenderAndDestroyCyclesLeaveTheGdiObjectCountUnchanged) {
     CFont font;
     font.CreateFontIndirect(&lf);
 
-    OnePageLifetime(fill.get(), needle.get(), &font);  // first use creates the platform's own caches
-    const DWORD before = testsupport::CountGdiObjects();
+    // The first pages create the platform's own caches (fonts, stock objects of the tooltip and of GDI+).
+    for (int i = 0; i < 3; ++i)
+        OnePageLifetime(fill.get(), needle.get(), &font);
+    const DWORD before = CountGdiObjects(false);
     ASSERT_GT(before, 0u) << "no way to count GDI objects here";
     for (int i = 0; i < 300; ++i) {
         OnePageLifetime(fill.get(), needle.get(), &font);
         if (HasFatalFailure())
             return;
     }
-    EXPECT_EQ(testsupport::CountGdiObjects(), before);
+    EXPECT_EQ(CountGdiObjects(false), before);
+}
+
+TEST(Resources, RepeatedSkinRegionsLeaveTheRegionCountUnchanged) {
+    // A hidden window: no paints, so only the regions SetSkinRegion makes and gives away are counted.
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window);
+    PrintSurface skin(40, 30, RGB(255, 0, 255));
+    SetSkinRegion(window, skin.Dc());
+    const DWORD before = CountGdiObjects(true);
+    for (int i = 0; i < 300; ++i)
+        SetSkinRegion(window, skin.Dc());  // each call replaces the window's region; the old one goes
+    EXPECT_EQ(CountGdiObjects(true), before);
+    ::DestroyWindow(window);
 }
 
 }  // namespace
