@@ -41,6 +41,10 @@ TEST(PngResource, IdThatIsNeitherPngNorBitmapGivesNull) {
     EXPECT_FALSE(LoadPngResource(static_cast<WORD>(kHostDialogId)));  // a dialog template
 }
 
+TEST(PngResource, UndecodableResourceGivesNullNotAnEmptyImage) {
+    EXPECT_FALSE(LoadPngResource(402));
+}
+
 struct Gif {
     CStaticGif gif;
     TestHost host{{{kStatic, &gif}}};

@@ -54,6 +54,9 @@ def main():
         png.putpixel((x, 3), (250, 0, 0, 128))
     png.save(os.path.join(HERE, "png400.png"), format="PNG")
     save_bmp("bmp401.bmp", solid((6, 3), (12, 34, 56)))
+    # A "PNG" resource whose bytes are no picture at all.
+    with open(os.path.join(HERE, "not_a_picture.png"), "wb") as f:
+        f.write(b"\x89PNG but nothing after the signature is a picture\r\n")
 
     # A three-frame animation: red, green, blue, 8 x 6 pixels.
     frames = [solid((8, 6), c).convert("P", palette=Image.ADAPTIVE) for c in
