@@ -93,6 +93,9 @@ class XmlDocument {
     // saving converts first and replaces the file in one step, so a failed save leaves the old file as it was.
     bool LoadFromFile(const std::wstring& path);
     bool SaveToFile(const std::wstring& path);
+    // Loading from bytes already in memory, as LoadFromFile does after reading them. With moreFollow the bytes are
+    // the first block of a longer file: a character that the block cuts off is given back, not decoded.
+    bool LoadFromBytes(std::string bytes, bool moreFollow = false);
     // The platform's error number of the last failed file operation, 0 when it succeeded.
     uint32_t GetFileError() const { return fileError; }
 

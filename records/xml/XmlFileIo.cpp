@@ -35,8 +35,20 @@ size_t HeaderPrefix(const std::u16string& text) {
 
 // Removes every zero byte (unit 1) or zero 16-bit unit (unit 2) in place; returns how many were removed.
 size_t RemoveNuls(std::string& bytes, size_t from, size_t unit) {
-    size_t out = from, removed = 0;
-    for (size_t i = from; i + unit <= bytes.size(); i += unit) {
+    // Most files hold none: find the first before copying anything.
+    size_t first = from;
+    if (unit == 1) {
+        first = bytes.find('\0', from);
+        if (first == std::string::npos)
+            return 0;
+    } else {
+        while (first + 1 < bytes.size() && (bytes[first] != 0 || bytes[first + 1] != 0))
+            first += 2;
+        if (first + 1 >= bytes.size())
+            return 0;
+    }
+    size_t out = first, removed = 0;
+    for (size_t i = first; i + unit <= bytes.size(); i += unit) {
         const bool zero = unit == 1 ? bytes[i] == 0 : (bytes[i] == 0 && bytes[i + 1] == 0);
         if (zero) {
             ++removed;
@@ -66,6 +78,16 @@ bool XmlDocument::LoadFromFile(const std::wstring& path) {
     }
     const bool ok = DecodeFileBytes(bytes, bytes.size() < fileSize);
     ClearIndex();  // not parsed yet: the index holds no elements of the new text
+    return ok;
+}
+
+bool XmlDocument::LoadFromBytes(std::string bytes, bool moreFollow) {
+    text.clear();
+    result.clear();
+    ClearIndex();
+    fileError = 0;
+    const bool ok = DecodeFileBytes(bytes, moreFollow);
+    ClearIndex();
     return ok;
 }
 

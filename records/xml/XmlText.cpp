@@ -240,74 +240,87 @@ void AppendCdata(std::u16string& out, std::u16string_view in) {
 
 bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& out) {
     try {
-        out.resize(size);  // never more code units than bytes
+        out.clear();
+        out.reserve(size);  // never more code units than bytes
     } catch (const std::bad_alloc&) {
         return false;
     }
-    char16_t* o = &out[0];
+    // Decoded in chunks that stay in the cache and are appended to the reserved string: the output is written
+    // once, never zero-filled first.
+    constexpr size_t kChunk = 8192;
+    char16_t chunk[kChunk + 32];
     const uint8_t* p = bytes;
     const uint8_t* end = bytes + size;
     while (p < end) {
+        char16_t* o = chunk;
+        char16_t* const full = chunk + kChunk;
+        while (p < end && o < full) {
 #if KV_XML_SSE2
-        // Runs of ASCII are widened 16 bytes at a time.
-        while (end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(v))
-                break;
+            // Sixteen bytes at a time are widened; a block that holds a multi-byte character keeps its ASCII start.
             const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
-            p += 16;
-            o += 16;
-        }
-        if (p == end)
-            break;
-#endif
-        const uint8_t b = *p;
-        if (b < 0x80) {
-            *o++ = b;
-            ++p;
-            continue;
-        }
-        size_t need;
-        uint32_t cp, min;
-        if (b >= 0xC0 && b < 0xE0) {
-            need = 1, cp = b & 0x1F, min = 0x80;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            need = 2, cp = b & 0x0F, min = 0x800;
-        } else if (b >= 0xF0 && b < 0xF8) {
-            need = 3, cp = b & 0x07, min = 0x10000;
-        } else {
-            *o++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        if (size_t(end - p) <= need) {
-            *o++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        size_t k = 1;
-        for (; k <= need; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
+            while (end - p >= 16 && o < full) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+                const unsigned mask = unsigned(_mm_movemask_epi8(v));
+                if (mask) {
+                    const unsigned ascii = LowestBit(mask);
+                    p += ascii;
+                    o += ascii;
+                    break;
+                }
+                p += 16;
+                o += 16;
+            }
+            if (p == end || o >= full)
                 break;
-            cp = (cp << 6) | (p[k] & 0x3F);
+#endif
+            const uint8_t b = *p;
+            if (b < 0x80) {
+                *o++ = b;
+                ++p;
+                continue;
+            }
+            size_t need;
+            uint32_t cp, min;
+            if (b >= 0xC0 && b < 0xE0) {
+                need = 1, cp = b & 0x1F, min = 0x80;
+            } else if (b >= 0xE0 && b < 0xF0) {
+                need = 2, cp = b & 0x0F, min = 0x800;
+            } else if (b >= 0xF0 && b < 0xF8) {
+                need = 3, cp = b & 0x07, min = 0x10000;
+            } else {
+                *o++ = 0xFFFD;
+                ++p;
+                continue;
+            }
+            if (size_t(end - p) <= need) {
+                *o++ = 0xFFFD;
+                ++p;
+                continue;
+            }
+            size_t k = 1;
+            for (; k <= need; ++k) {
+                if ((p[k] & 0xC0) != 0x80)
+                    break;
+                cp = (cp << 6) | (p[k] & 0x3F);
+            }
+            if (k <= need || cp < min || cp > 0x10FFFF) {
+                *o++ = 0xFFFD;  // cut off, overlong or beyond Unicode: only the lead byte is replaced
+                ++p;
+                continue;
+            }
+            p += need + 1;
+            if (cp > 0xFFFF) {
+                cp -= 0x10000;
+                *o++ = char16_t(0xD800 + (cp >> 10));
+                *o++ = char16_t(0xDC00 + (cp & 0x3FF));
+            } else {
+                *o++ = char16_t(cp);
+            }
         }
-        if (k <= need || cp < min || cp > 0x10FFFF) {
-            *o++ = 0xFFFD;  // cut off, overlong or beyond Unicode: only the lead byte is replaced
-            ++p;
-            continue;
-        }
-        p += need + 1;
-        if (cp > 0xFFFF) {
-            cp -= 0x10000;
-            *o++ = char16_t(0xD800 + (cp >> 10));
-            *o++ = char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            *o++ = char16_t(cp);
-        }
+        out.append(chunk, size_t(o - chunk));
     }
-    out.resize(size_t(o - out.data()));
     return true;
 }
 

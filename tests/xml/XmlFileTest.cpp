@@ -126,6 +126,53 @@ TEST_F(XmlFileTest, UndeclaredOrUnconvertibleEncodingsReadAsUtf8) {
     }
 }
 
+TEST(XmlBlocks, APartialReadGivesBackTheCutCharacter) {
+    struct Case {
+        std::string bytes;
+        bool moreFollow;
+        std::u16string text;
+        const char16_t* report;
+    } cases[] = {
+        {"<R>\xE4\xBD", true, u"<R>",
+         u"<read encoding=\"UTF-8\" length=\"3\"/><converted_to encoding=\"UTF-16\" length=\"3\"/>"},
+        // Without a declaration the cut-off sequence still counts as UTF-8.
+        {"\xC3\xA9t\xC3", true, u"\u00e9t",
+         u"<read encoding=\"UTF-8\" length=\"3\"/><utf8_detection/><converted_to encoding=\"UTF-16\" length=\"2\"/>"},
+        {"<R>\xE4\xBD", false, u"<R>\uFFFD\uFFFD", nullptr},
+        {"<?xml version=\"1.0\" encoding=\"gb18030\"?>\x81\x30\x81", true,
+         u"<?xml version=\"1.0\" encoding=\"gb18030\"?>", nullptr},
+        {"<?xml version=\"1.0\" encoding=\"GBK\"?><R>\xC4\xE3\xC4", true,
+         u"<?xml version=\"1.0\" encoding=\"GBK\"?><R>\u4f60", nullptr},
+        // Continuation bytes with no lead byte in reach: the end of the last character cannot be found.
+        {"<R>\x80\x80\x80\x80", true, u"<R>\uFFFD\uFFFD\uFFFD\uFFFD", nullptr},
+        {std::string("\xFF\xFE<\0R\0>\0x", 9), false, u"<R>", nullptr},  // half a code unit at the end
+        {std::string("\xFF\xFE<\0\x3D\xD8", 6), true, u"<", nullptr},    // half a surrogate pair
+    };
+    for (const Case& c : cases) {
+        XmlDocument doc;
+        const bool doubleByte =
+            c.text.find(u"gb18030") != std::u16string::npos || c.text.find(u"GBK") != std::u16string::npos;
+#ifdef _WIN32
+        if (c.text.find(u"gb18030") != std::u16string::npos && !IsValidCodePage(54936))
+            continue;  // Wine 8 has no GB18030
+#else
+        if (doubleByte)
+            continue;  // the native stand-in converts no double-byte code page
+#endif
+        (void)doubleByte;
+        ASSERT_TRUE(doc.LoadFromBytes(c.bytes, c.moreFollow));
+        EXPECT_EQ(Narrow(doc.GetDocText()), Narrow(c.text));
+        if (c.report) {
+            EXPECT_EQ(Narrow(doc.GetResultReport()), Narrow(c.report));
+        }
+    }
+    XmlDocument doc;
+    doc.LoadFromBytes("<R>\x80\x80\x80\x80", true);
+    EXPECT_NE(doc.GetResultReport().find(u"<truncation_error encoding=\"UTF-8\"/>"), std::u16string::npos);
+    doc.LoadFromBytes(std::string("\xFF\xFE<\0R\0>\0x", 9));
+    EXPECT_NE(doc.GetResultReport().find(u"<truncation_error encoding=\"UTF-16LE\"/>"), std::u16string::npos);
+}
+
 TEST_F(XmlFileTest, DeclaredUtf16IsWrittenWithItsMark) {
     XmlDocument doc;
     doc.SetDocText(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><R>\u4f60</R>");
@@ -197,8 +244,9 @@ TEST_F(XmlFileTest, InvalidUtf8WithoutDeclarationReadsThroughTheAnsiCodePage) {
     const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), expected, 32);
     EXPECT_EQ(doc.GetDocText(), std::u16string(reinterpret_cast<const char16_t*>(expected), size_t(n)));
     EXPECT_NE(doc.GetResultReport().find(u"<read encoding=\"\" length=\"9\"/><utf8_detection/>"), std::u16string::npos);
-    if (GetACP() == 936)
+    if (GetACP() == 936) {
         EXPECT_EQ(doc.GetDocText(), u"\u4f60\u597d <R/>");
+    }
 }
 
 TEST_F(XmlFileTest, UnrepresentableCharactersAreReportedAsLoss) {
