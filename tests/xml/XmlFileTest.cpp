@@ -185,6 +185,28 @@ TEST_F(XmlFileTest, DeclaredUtf16IsWrittenWithItsMark) {
     EXPECT_EQ(back.GetDocText(), doc.GetDocText());
 }
 
+TEST_F(XmlFileTest, SavingLooksForADeclarationWhereLoadingDoes) {
+    // A charset declared past the first 1,024 bytes is not seen on loading, so saving must not use it either.
+    const std::u16string late = u"<html><!--" + std::u16string(1100, u'x') +
+                                u"--><meta http-equiv=\"Content-Type\" content=\"charset=windows-1252\"/>\u00e9</html>";
+    XmlDocument doc;
+    doc.SetDocText(late);
+    ASSERT_TRUE(doc.SaveToFile(Path("late.xml")));
+    EXPECT_NE(doc.GetResultReport().find(u"<write encoding=\"UTF-8\""), std::u16string::npos);
+    XmlDocument back;
+    ASSERT_TRUE(back.LoadFromFile(Path("late.xml")));
+    EXPECT_EQ(back.GetDocText(), late);
+    // Near the start it counts for both.
+    const std::u16string early =
+        u"<html><meta http-equiv=\"Content-Type\" content=\"charset=iso-8859-1\"/>\u00e9</html>";
+    doc.SetDocText(early);
+    ASSERT_TRUE(doc.SaveToFile(Path("early.xml")));
+    EXPECT_EQ(Read("early.xml").back(), '>');
+    EXPECT_NE(Read("early.xml").find("/>\xE9</html>"), std::string::npos);
+    ASSERT_TRUE(back.LoadFromFile(Path("early.xml")));
+    EXPECT_EQ(back.GetDocText(), early);
+}
+
 TEST_F(XmlFileTest, MissingFileGivesAnEmptyTextAndAnError) {
     XmlDocument doc;
     doc.SetDocText(u"<R/>");
