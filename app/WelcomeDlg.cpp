@@ -2,6 +2,7 @@
 #include "app/WelcomeDlg.h"
 
 #include "framework/DC.h"
+#include "framework/ProgramFolder.h"
 #include "hw/HardwareContext.h"
 
 namespace {
@@ -20,6 +21,9 @@ void CWelcomeDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CWelcomeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(L"Kestrovane Beta");
+    // The animation ships beside the program; a missing file leaves the control empty.
+    std::wstring gif = ProgramFolder() + L"\\Res\\waitting.gif";
+    m_gif.SetImageFile(gif.c_str());
     m_gif.SetWindowPos(nullptr, 25, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     // Creates the context on this thread before the detection thread starts, and keeps the thread so that
     // release at shut-down can wait for it.

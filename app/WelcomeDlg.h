@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
-#include "framework/Static.h"
+#include "skin/StaticGif.h"
 
 class CWelcomeDlg : public CDialog {
 public:
@@ -12,7 +12,7 @@ public:
 
     CWelcomeDlg() : CDialog(IDD) {}
 
-    CStatic m_gif;  // host of the waiting animation (control 1035)
+    CStaticGif m_gif;  // the waiting animation (control 1035)
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
