@@ -25,10 +25,9 @@ CToolTipCtrl::~CToolTipCtrl() {
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
-    RECT none{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
-    HWND hwnd =
-        ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, none.left, none.top, none.right, none.bottom,
-                          parent ? parent->m_hWnd : nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND hwnd = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
     if (!hwnd)
         return FALSE;
     if (!SubclassWindow(hwnd)) {

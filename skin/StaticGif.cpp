@@ -10,7 +10,7 @@ namespace {
 // Frames of the first frame dimension; 0 when the image reports no dimension at all.
 int CountFrames(Gdiplus::Image& image) {
     const UINT dimensions = image.GetFrameDimensionsCount();
-    if (dimensions == 0 || dimensions > 64)
+    if (dimensions == 0 || dimensions > 16)  // GDI+ knows three kinds (page, resolution, time); more is nonsense
         return 0;
     std::vector<GUID> ids(dimensions);
     if (image.GetFrameDimensionsList(ids.data(), dimensions) != Gdiplus::Ok)
