@@ -87,9 +87,9 @@ void CUPNPLog::WriteV(const char* format, va_list args) {
 namespace {
 // printf of one value into a string sized to fit, whatever the value.
 template <typename T>
-void AppendPrintf(std::string& out, const char* spec, T value) {
+void AppendPrintf(std::string& out, const char* conversion, T value) {
     char small[64];
-    int n = std::snprintf(small, sizeof small, spec, value);
+    int n = std::snprintf(small, sizeof small, conversion, value);
     if (n < 0)
         return;
     if (static_cast<size_t>(n) < sizeof small) {
@@ -97,7 +97,7 @@ void AppendPrintf(std::string& out, const char* spec, T value) {
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(&big[0], big.size(), spec, value);
+    std::snprintf(&big[0], big.size(), conversion, value);
     out.append(big.data(), static_cast<size_t>(n));
 }
 }  // namespace

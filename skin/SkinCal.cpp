@@ -1,76 +1,11 @@
-// CSkinCal: rendering through the shared level drawing; drag with capture, notifying the parent on every move.
+// CSkinCal: every move of a drag sets the value and tells the parent.
 #include "skin/SkinCal.h"
 
-#include "skin/LevelPicture.h"
-
-#include <algorithm>
-
-void CSkinCal::SetValue(int value) {
-    m_nValue = std::clamp(value, 0, 100);
+void CSkinCal::OnDragTo(int level, bool pressed) {
+    if (pressed)
+        return;  // the press itself only starts the drag
+    m_nValue = level;
     Render();
     Invalidate(TRUE);
-}
-
-void CSkinCal::Render() {
-    if (!m_dcMem.GetSafeHdc())
-        return;
-    CopyBackground();
-    RECT r{};
-    GetClientRect(&r);
-    LevelPictures pictures;
-    pictures.thumb = m_pThumb;
-    pictures.fill = IsWindowEnabled() ? m_pFill : m_pFillDisabled;
-    pictures.track = m_pTrack;
-    DrawLevel(m_dcMem.GetSafeHdc(), r.bottom, m_nValue, m_nFillX, pictures);
-}
-
-LRESULT CSkinCal::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return OnEraseBkgndErased();
-        case WM_LBUTTONDOWN: {
-            LRESULT r = Default();
-            // A disabled slider gets no mouse input from the system; a message sent to it anyway starts nothing.
-            if (m_bDraggable && IsWindowEnabled()) {
-                SetCapture();
-                m_bDragging = true;
-            }
-            return r;
-        }
-        case WM_MOUSEMOVE: {
-            LRESULT r = Default();
-            OnMouseMove(lParam);
-            return r;
-        }
-        case WM_LBUTTONUP: {
-            LRESULT r = Default();
-            if (m_bDragging) {
-                m_bDragging = false;
-                ::ReleaseCapture();
-            }
-            return r;
-        }
-        case WM_CAPTURECHANGED:
-            // Capture taken away mid-drag (another window, a menu): the drag ends, or hovering would move it.
-            if (reinterpret_cast<HWND>(lParam) != m_hWnd)
-                m_bDragging = false;
-            return CSkinCtrl::OnMessage(msg, wParam, lParam);
-        default:
-            return CSkinCtrl::OnMessage(msg, wParam, lParam);
-    }
-}
-
-void CSkinCal::OnMouseMove(LPARAM point) {
-    if (!m_bDragging)
-        return;
-    RECT r{};
-    GetClientRect(&r);
-    // Signed: with the mouse captured, positions above the control are negative.
-    int raw = LevelFromMouseY(GET_Y_LPARAM(point), r.bottom);
-    if (raw < 0)
-        return;
-    m_nValue = raw;
-    Render();
-    Invalidate(TRUE);
-    ::PostMessageW(::GetParent(m_hWnd), WM_SKINCAL_MOVED, static_cast<WPARAM>(raw), 0);
+    ::PostMessageW(::GetParent(m_hWnd), WM_SKINCAL_MOVED, static_cast<WPARAM>(level), 0);
 }
