@@ -1,6 +1,8 @@
 // Temporary program folders for the hardware probe and runs of the probe as a child process.
 #include "tests/hw/ProbeFolder.h"
 
+#include "framework/ProgramFolder.h"
+
 #include <windows.h>
 
 #include <cmath>
@@ -64,32 +66,6 @@ std::wstring QuoteArgument(const std::wstring& arg) {
 
 }  // namespace
 
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty())
-        return std::string();
-    int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text) {
-    if (text.empty())
-        return std::wstring();
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n);
-    return out;
-}
-
-std::wstring TestBinFolder() {
-    wchar_t path[MAX_PATH * 4];
-    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-    std::wstring full(path, n);
-    return full.substr(0, full.find_last_of(L"\\/"));
-}
-
 std::string ProbeRun::Value(const std::string& key) const {
     auto it = values.find(key);
     return it == values.end() ? std::string("(absent)") : it->second;
@@ -144,7 +120,7 @@ std::string ProbeFolder::PathUtf8() const {
 }
 
 bool ProbeFolder::Copy(const wchar_t* fileName) const {
-    std::wstring from = TestBinFolder() + L"\\" + fileName;
+    std::wstring from = ProgramFolder() + L"\\" + fileName;
     std::wstring to = m_path + L"\\" + fileName;
     return ::CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 }

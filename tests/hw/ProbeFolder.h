@@ -2,6 +2,8 @@
 // a run of the probe as a child process, and what it wrote (its readings and the libraries' call log).
 #pragma once
 
+#include "tests/common/Utf8.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +46,5 @@ class ProbeFolder {
     std::wstring m_path;
 };
 
-std::wstring TestBinFolder();
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);
+using testsupport::FromUtf8;
+using testsupport::ToUtf8;

@@ -11,6 +11,7 @@
 #include "framework/ProgramFolder.h"
 #include "hw/HardwareContext.h"
 #include "hw/LibraryLoad.h"
+#include "tests/common/Utf8.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,16 +22,6 @@
 namespace {
 
 FILE* g_out = nullptr;
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return std::string();
-    int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 void Put(const std::string& key, const std::string& value) {
     std::fprintf(g_out, "%s=%s\n", key.c_str(), value.c_str());
@@ -70,10 +61,10 @@ void Dump(const std::string& label) {
     PutFloat(p + "temp2", r.m_fTemperature2C);
     PutFloat(p + "cputemp", r.m_fCpuTemperatureC);
     PutFloat(p + "temp3", r.m_fTemperature3C);
-    Put(p + "name", Utf8(ctx->m_szProcessorName));
-    Put(p + "spec", Utf8(ctx->m_szProcessorSpec));
-    Put(p + "status", Utf8(ctx->m_strStatus));
-    Put(p + "folder", Utf8(ctx->m_strProgramFolder));
+    Put(p + "name", testsupport::ToUtf8(ctx->m_szProcessorName));
+    Put(p + "spec", testsupport::ToUtf8(ctx->m_szProcessorSpec));
+    Put(p + "status", testsupport::ToUtf8(ctx->m_strStatus));
+    Put(p + "folder", testsupport::ToUtf8(ctx->m_strProgramFolder));
     Put(p + "ready", std::to_string(ctx->m_bReady.load()));
     Put(p + "worker", ctx->m_bWorkerStopped.load() ? "stopped" : "running");
     Put(p + "settings", ctx->m_settings.m_bLoaded ? "loaded" : "not loaded");
@@ -113,7 +104,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!g_out)
         return 2;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = Utf8(argv[i]);
+        std::string arg = testsupport::ToUtf8(argv[i]);
         if (arg == "detect" || arg == "detect-nowait") {
             Put("detect", StartHardwareDetection() ? "started" : "failed");
             if (arg == "detect")
