@@ -2,6 +2,7 @@
 #include "tests/e2e/E2eSupport.h"
 
 #include "framework/ProgramFolder.h"
+#include "tests/common/TempFolder.h"
 
 #include <tlhelp32.h>
 
@@ -38,42 +39,16 @@ bool InFolder(DWORD pid, const ProgramFolder& folder) {
     return image.compare(0, prefix.size(), prefix) == 0;
 }
 
-void RemoveTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE find = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = fd.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring full = dir + L"\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(full);
-            } else {
-                ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(full.c_str());
-            }
-        } while (::FindNextFileW(find, &fd));
-        ::FindClose(find);
-    }
-    ::RemoveDirectoryW(dir.c_str());
-}
-
 }  // namespace
 
 ProgramFolder::ProgramFolder() {
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    static unsigned counter = 0;
-    m_path = std::wstring(temp) + L"kv-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++counter) + L"-" + std::to_wstring(::GetTickCount());
-    ::CreateDirectoryW(m_path.c_str(), nullptr);
+    m_path = testsupport::MakeFreshFolder(L"kv-e2e");
     AddFromBuild(L"Kestrovane.exe");
 }
 
 ProgramFolder::~ProgramFolder() {
     EndAll(*this);
-    RemoveTree(m_path);
+    testsupport::RemoveTree(m_path);
 }
 
 bool ProgramFolder::AddFromBuild(const std::wstring& name, const std::wstring& as) const {
@@ -113,8 +88,8 @@ bool Start(const ProgramFolder& folder, const std::wstring& arguments, Process& 
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
-                          &si, &pi))
+    if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(), &si,
+                          &pi))
         return false;
     ::CloseHandle(pi.hThread);
     out.handle = pi.hProcess;

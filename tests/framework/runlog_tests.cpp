@@ -1,5 +1,6 @@
 // The run log: entry formatting, opening and appending, paths outside the ANSI code page and of any length.
 #include "app/UPNPLog.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +53,14 @@ TEST(RunLogFormat, FloatsOfAnySizeAreRenderedWholeWithoutOverrun) {
     EXPECT_EQ(Fmt("%f", std::numeric_limits<double>::infinity()), "inf");
 }
 
-std::wstring TempFolder(const std::wstring& name) {
-    wchar_t base[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, base);
-    std::wstring folder = std::wstring(base) + name;
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
 std::string ReadBytes(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(RunLogFile, AppendsRunsWithCrLfAndKeepsEarlierOnes) {
-    std::wstring path = TempFolder(L"kv-runlog") + L"\\Kestrovane.log";
-    ::DeleteFileW(path.c_str());
+    std::wstring folder = testsupport::MakeFreshFolder(L"kv-runlog");
+    std::wstring path = folder + L"\\Kestrovane.log";
     for (int run = 0; run < 2; ++run) {
         CUPNPLog log;
         ASSERT_TRUE(log.OpenPath(path));
@@ -82,12 +75,12 @@ TEST(RunLogFile, AppendsRunsWithCrLfAndKeepsEarlierOnes) {
     }
     const std::string run = "Begin:\r\nMin:75.0-------Max:150\r\n\r\n\r\n";
     EXPECT_EQ(ReadBytes(path), run + run);
-    ::DeleteFileW(path.c_str());
+    testsupport::RemoveTree(folder);
 }
 
 TEST(RunLogFile, OpensByWidePathOutsideTheAnsiCodePageAndBeyond260Characters) {
     // "ő" and "€" have no place in code page 936; the long folder needs the \\?\ form on Windows.
-    std::wstring folder = TempFolder(L"kv-log-\u0151\u20ac");
+    std::wstring folder = testsupport::MakeFreshFolder(L"kv-log-\u0151\u20ac");
     std::wstring deep = L"\\\\?\\" + folder;
     for (int i = 0; i < 6; ++i) {
         deep += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + i));
@@ -101,8 +94,8 @@ TEST(RunLogFile, OpensByWidePathOutsideTheAnsiCodePageAndBeyond260Characters) {
         log.Write("Begin:\n");
         log.Close();
         EXPECT_EQ(ReadBytes(path), "Begin:\r\n");
-        ::DeleteFileW(path.c_str());
     }
+    testsupport::RemoveTree(L"\\\\?\\" + folder);
 }
 
 TEST(RunLogFile, UnopenableFileLeavesTheLogClosedAndDropsEntries) {

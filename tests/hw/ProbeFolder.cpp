@@ -2,6 +2,7 @@
 #include "tests/hw/ProbeFolder.h"
 
 #include "framework/ProgramFolder.h"
+#include "tests/common/TempFolder.h"
 
 #include <windows.h>
 
@@ -41,25 +42,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-void DeleteTree(const std::wstring& path) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(child);
-            else
-                ::DeleteFileW(child.c_str());
-        } while (::FindNextFileW(find, &data));
-        ::FindClose(find);
-    }
-    ::RemoveDirectoryW(path.c_str());
-}
-
 std::wstring QuoteArgument(const std::wstring& arg) {
     return L"\"" + arg + L"\"";
 }
@@ -95,15 +77,7 @@ int ProbeRun::CountCalls(const std::string& prefix) const {
 }
 
 ProbeFolder::ProbeFolder(const std::wstring& namePart, Libraries libraries) {
-    static int counter = 0;
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    m_path = std::wstring(temp) + L"kvhw-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++counter) + namePart;
-    // Deep folders are made one level at a time.
-    for (size_t at = m_path.find(L'\\', 3); at != std::wstring::npos; at = m_path.find(L'\\', at + 1))
-        ::CreateDirectoryW(m_path.substr(0, at).c_str(), nullptr);
-    ::CreateDirectoryW(m_path.c_str(), nullptr);
+    m_path = testsupport::MakeFreshFolder(L"kvhw", namePart);
     Copy(L"kv_hw_probe.exe");
     if (libraries == Libraries::Both || libraries == Libraries::CpuidOnly)
         Copy(L"cpuidsdk.dll");
@@ -112,7 +86,7 @@ ProbeFolder::ProbeFolder(const std::wstring& namePart, Libraries libraries) {
 }
 
 ProbeFolder::~ProbeFolder() {
-    DeleteTree(m_path);
+    testsupport::RemoveTree(m_path);
 }
 
 std::string ProbeFolder::PathUtf8() const {
@@ -150,8 +124,10 @@ ProbeRun ProbeFolder::Run(const std::vector<std::wstring>& args, const std::wstr
     PROCESS_INFORMATION pi{};
     std::wstring cwd = currentDir.empty() ? m_path : currentDir;
     if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, cwd.c_str(),
-                          &si, &pi))
+                          &si, &pi)) {
+        run.startError = ::GetLastError();
         return run;
+    }
     run.finished = ::WaitForSingleObject(pi.hProcess, kProbeTimeoutMs) == WAIT_OBJECT_0;
     if (!run.finished)
         ::TerminateProcess(pi.hProcess, 99);

@@ -13,6 +13,7 @@ enum class Libraries { Both, CpuidOnly, BoardOnly, None };
 struct ProbeRun {
     bool finished = false;  // ended by itself within the time limit
     unsigned long exitCode = 0;
+    unsigned long startError = 0;               // GetLastError of a failed CreateProcessW
     std::map<std::string, std::string> values;  // probe.txt; a later line wins
     std::vector<std::string> lines;             // probe.txt in order
     std::vector<std::string> calls;             // simhw-calls.log in order

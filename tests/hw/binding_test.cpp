@@ -2,6 +2,7 @@
 // loading libraries only by full path.
 #include "hw/BoardLibrary.h"
 #include "hw/LibraryLoad.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,7 @@ namespace {
 // After start-up has hardened the search order, a library that lies only in the current directory or in a PATH
 // folder is not found by its plain name.
 TEST(LibraryLoadTest, CurrentDirectoryAndPathAreNotSearched) {
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"kvload-" + std::to_wstring(::GetCurrentProcessId());
-    ::CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring folder = testsupport::MakeFreshFolder(L"kvload");
     wchar_t self[MAX_PATH];
     DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring bin(self, n);
@@ -73,8 +71,7 @@ TEST(LibraryLoadTest, CurrentDirectoryAndPathAreNotSearched) {
         ::FreeLibrary(module);
     EXPECT_EQ(LoadLibraryByFullPath(L"kv_planted.dll"), nullptr);  // a relative name is refused
 
-    ::DeleteFileW(planted.c_str());
-    ::RemoveDirectoryW(folder.c_str());
+    testsupport::RemoveTree(folder);
 }
 
 }  // namespace

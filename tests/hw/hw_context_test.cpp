@@ -264,7 +264,7 @@ TEST_P(ReadingsTest, AfterDetection) {
     ProbeFolder folder(L"", c.libraries);
     folder.WriteScenario(c.scenario);
     ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.Value("ready"), "1");
     EXPECT_EQ(run.Value("end"), "1");
@@ -284,7 +284,7 @@ TEST(HardwareContextTest, NameOf600BytesGivesEmptyTextAnd511BytesAreKept) {
     ProbeFolder folder;
     folder.WriteScenario("name=" + std::string(600, 'A') + "\nspec=" + std::string(511, 'B') + "\n");
     ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.Value("s.name"), "");
     EXPECT_EQ(run.Value("s.spec"), std::string(511, 'B'));
 }
@@ -301,7 +301,7 @@ TEST(HardwareContextTest, DetectionLoadsSettingsAndRecords) {
     ::WriteFile(file, xml, sizeof xml - 1, &written, nullptr);
     ::CloseHandle(file);
     ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.Value("s.records"), "100.0,133.5");
     EXPECT_EQ(run.Value("s.settings"), "loaded");
 }
@@ -309,7 +309,7 @@ TEST(HardwareContextTest, DetectionLoadsSettingsAndRecords) {
 TEST(HardwareContextTest, ApplyReachesTheGeneratorAndTheStockFrequencyStays) {
     ProbeFolder folder;
     ProbeRun run = folder.Run({L"detect", L"dump:before", L"apply=110", L"read", L"dump:after", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     ASSERT_EQ(run.Value("apply"), "1");
     EXPECT_FLOAT_EQ(run.Number("before.gen"), 100.0f);
     EXPECT_FLOAT_EQ(run.Number("after.gen"), 110.0f);
@@ -328,7 +328,7 @@ TEST(HardwareContextTest, ApplyReachesTheGeneratorAndTheStockFrequencyStays) {
 TEST(HardwareContextTest, ApplyRefusesTargetsThatAreNotFiniteAndAbove0) {
     ProbeFolder folder;
     ProbeRun run = folder.Run({L"detect", L"apply=nan", L"apply=inf", L"apply=0", L"apply=-5", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     int refused = 0;
     for (const std::string& line : run.lines)
         refused += line == "apply=0";
@@ -340,7 +340,7 @@ TEST(HardwareContextTest, ApplyOutsideTheRangeOrAnswered2IsAFailure) {
     {
         ProbeFolder folder;
         ProbeRun run = folder.Run({L"detect", L"apply=200", L"read", L"dump:s", L"release"});
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
         EXPECT_EQ(run.Value("apply"), "0");
         EXPECT_FLOAT_EQ(run.Number("s.gen"), 100.0f);
     }
@@ -348,14 +348,14 @@ TEST(HardwareContextTest, ApplyOutsideTheRangeOrAnswered2IsAFailure) {
         ProbeFolder folder;
         folder.WriteScenario("set_result=2\n");
         ProbeRun run = folder.Run({L"detect", L"apply=110", L"release"});
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
         EXPECT_EQ(run.Value("apply"), "0");
         EXPECT_EQ(run.calls[run.FindCall("SetClockGenerator")], "SetClockGenerator 0 110.000 10.000 -> 2");
     }
     {
         ProbeFolder folder(L"", Libraries::BoardOnly);
         ProbeRun run = folder.Run({L"detect", L"apply=110", L"release"});
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
         EXPECT_EQ(run.Value("apply"), "0");
     }
 }
@@ -363,7 +363,7 @@ TEST(HardwareContextTest, ApplyOutsideTheRangeOrAnswered2IsAFailure) {
 TEST(HardwareContextTest, ReReadAsksForTheClockItemsAgain) {
     ProbeFolder folder;
     ProbeRun run = folder.Run({L"detect", L"reread", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     // One from the start-up read, one from the re-read.
     EXPECT_EQ(run.CountCalls("ClockReadDone 0"), 2);
 }
@@ -371,7 +371,7 @@ TEST(HardwareContextTest, ReReadAsksForTheClockItemsAgain) {
 TEST(HardwareContextTest, DetectionAndReleaseCallTheLibrariesInOrder) {
     ProbeFolder folder;
     ProbeRun run = folder.Run({L"detect", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     const std::vector<std::string> sequence = {
         "NewInstance",     "InitLibrary",     "GetLibraryVersion", "StartMonitoring 0 0 0 416 -> 1",
         "ZEBInitSDK -> 1", "ClockReadDone 0", "CloseLibrary",      "DeleteInstance",
@@ -390,7 +390,7 @@ TEST(HardwareContextTest, OperationsAreRequestedInSlotOrderWith13Before12) {
     ProbeFolder folder;
     folder.WriteScenario("log_queries=1\n");
     ProbeRun run = folder.Run({L"detect", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     std::vector<std::string> queries;
     for (const std::string& call : run.calls)
         if (call.compare(0, 15, "QueryInterface ") == 0)
@@ -407,7 +407,7 @@ TEST(HardwareContextTest, WorkerRefreshesUntilReleaseWhichTakesAtMostOneRefresh)
     ProbeFolder folder;
     folder.WriteScenario("refresh_delay_ms=400\n");
     ProbeRun run = folder.Run({L"detect", L"sleep=3800", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_GE(run.CountCalls("Refresh"), 2);
     // Release waits for a Refresh in progress, never for the rest of the 3000 ms period.
     EXPECT_LT(run.Number("release_ms"), 2000.0f);
@@ -420,7 +420,7 @@ TEST(HardwareContextTest, ReleaseRightAfterDetectionWaitsForTheWorker) {
     ProbeFolder folder;
     folder.WriteScenario("refresh_delay_ms=300\n");
     ProbeRun run = folder.Run({L"detect", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.exitCode, 0u);
     int close = run.FindCall("CloseLibrary");
     ASSERT_GE(close, 0);
@@ -432,7 +432,7 @@ TEST(HardwareContextTest, ReleaseRightAfterDetectionWaitsForTheWorker) {
 TEST(HardwareContextTest, ReleaseWithoutLibrariesDoesNotWait) {
     ProbeFolder folder(L"", Libraries::None);
     ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.Value("s.worker"), "stopped");
     EXPECT_LT(run.Number("release_ms"), 1000.0f);
 }
@@ -441,7 +441,7 @@ TEST(HardwareContextTest, ReleaseWhileDetectionRunsWaitsForIt) {
     ProbeFolder folder;
     folder.WriteScenario("init_delay_ms=1000\n");
     ProbeRun run = folder.Run({L"detect-nowait", L"release"});
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.exitCode, 0u);
     int init = run.FindCall("ZEBInitSDK");
     int close = run.FindCall("CloseLibrary");
@@ -462,7 +462,7 @@ TEST(HardwareContextTest, LibrariesOutsideTheProgramFolderAreNotLoaded) {
     ::SetEnvironmentVariableW(L"PATH", path.c_str());
     ProbeRun run = program.Run({L"detect", L"dump:s", L"release"}, elsewhere.Path());
     ::SetEnvironmentVariableW(L"PATH", std::wstring(oldPath, n).c_str());
-    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
     EXPECT_EQ(run.Value("s.status"), "Library " + program.PathUtf8() + "\\cpuidsdk.dll not found");
     EXPECT_EQ(run.Value("s.name"), "");
     EXPECT_FLOAT_EQ(run.Number("s.bclk"), -1.0f);
@@ -473,7 +473,7 @@ TEST(HardwareContextTest, PercentSignsInTheFolderNameAreCopiedUnchanged) {
     {
         ProbeFolder folder(L"-100%s%d%n%%");
         ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
         EXPECT_EQ(run.Value("s.status"), "Library status OK - Version 1.0.0.0");
         EXPECT_EQ(run.Value("s.folder"), folder.PathUtf8());
         EXPECT_EQ(run.calls[run.FindCall("InitLibrary")],
@@ -482,7 +482,7 @@ TEST(HardwareContextTest, PercentSignsInTheFolderNameAreCopiedUnchanged) {
     {
         ProbeFolder folder(L"-100%s%d%n%%", Libraries::None);
         ProbeRun run = folder.Run({L"detect", L"dump:s", L"release"});
-        ASSERT_TRUE(run.finished);
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
         EXPECT_EQ(run.Value("s.status"), "Library " + folder.PathUtf8() + "\\cpuidsdk.dll not found");
     }
 }

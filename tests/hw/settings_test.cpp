@@ -4,6 +4,7 @@
 #include "app/Registry.h"
 #include "framework/ProgramFolder.h"
 #include "hw/HardwareContext.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,18 +72,14 @@ class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         DeleteRunValue();
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"kvsettings-" + std::to_wstring(::GetCurrentProcessId());
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        m_folder = testsupport::MakeFreshFolder(L"kvsettings");
         m_ini = m_folder + L"\\Config.ini";
         ::DeleteFileW(m_ini.c_str());
         m_ctx.m_strProgramFolder = m_folder;
     }
     void TearDown() override {
         DeleteRunValue();
-        ::DeleteFileW(m_ini.c_str());
-        ::RemoveDirectoryW(m_folder.c_str());
+        testsupport::RemoveTree(m_folder);
     }
 
     std::wstring m_folder;
