@@ -12,24 +12,16 @@
 namespace testsupport {
 
 // Creates a new folder "<temp><prefix>-<pid>-<tick>-<n><suffix>" and returns its path (no trailing backslash).
-// The suffix may hold any characters a folder name allows, backslashes included (the levels are made one by one).
+// The suffix may hold any characters a folder name allows.
 inline std::wstring MakeFreshFolder(const std::wstring& prefix, const std::wstring& suffix = L"") {
     static unsigned counter = 0;
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
     for (;;) {
         std::wstring path = std::wstring(temp) + prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++counter);
-        if (!::CreateDirectoryW(path.c_str(), nullptr)) {
-            if (::GetLastError() == ERROR_ALREADY_EXISTS)
-                continue;
-            return path;  // the caller's first file operation reports the failure
-        }
-        path += suffix;
-        for (size_t at = path.find(L'\\', path.size() - suffix.size()); at != std::wstring::npos;
-             at = path.find(L'\\', at + 1))
-            ::CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-        ::CreateDirectoryW(path.c_str(), nullptr);
+                            std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++counter) + suffix;
+        if (!::CreateDirectoryW(path.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS)
+            continue;  // any other failure shows at the caller's first file operation
         return path;
     }
 }
@@ -57,10 +49,11 @@ inline void RemoveTreeOnce(const std::wstring& dir) {
 }
 }  // namespace detail
 
-// Deletes the folder and everything in it. A program that has just ended may hold its files for a moment longer,
-// so removal is tried again for up to two seconds.
+// Deletes the folder and everything in it. Under Wine a child process that has just ended keeps its current
+// directory open a little longer (removal fails with a sharing violation), so removal is tried again for up to ten
+// seconds; on a loaded machine that has been seen to take more than two.
 inline void RemoveTree(const std::wstring& dir) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
         detail::RemoveTreeOnce(dir);
         if (::GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES)
             return;
