@@ -238,6 +238,50 @@ void AppendCdata(std::u16string& out, std::u16string_view in) {
     out += u"]]>";
 }
 
+namespace {
+
+// Decodes the character that starts at p (its lead byte is not ASCII) and returns the byte after it. Cut off,
+// overlong or beyond Unicode: only the lead byte is replaced by U+FFFD.
+inline const uint8_t* DecodeMultiByte(const uint8_t* p, const uint8_t* end, char16_t*& o) {
+    const uint8_t b = *p;
+    size_t need;
+    uint32_t cp, min;
+    if (b >= 0xC0 && b < 0xE0) {
+        need = 1, cp = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b < 0xF0) {
+        need = 2, cp = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b < 0xF8) {
+        need = 3, cp = b & 0x07, min = 0x10000;
+    } else {
+        *o++ = 0xFFFD;
+        return p + 1;
+    }
+    if (size_t(end - p) <= need) {
+        *o++ = 0xFFFD;
+        return p + 1;
+    }
+    size_t k = 1;
+    for (; k <= need; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            break;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (k <= need || cp < min || cp > 0x10FFFF) {
+        *o++ = 0xFFFD;
+        return p + 1;
+    }
+    if (cp > 0xFFFF) {
+        cp -= 0x10000;
+        *o++ = char16_t(0xD800 + (cp >> 10));
+        *o++ = char16_t(0xDC00 + (cp & 0x3FF));
+    } else {
+        *o++ = char16_t(cp);
+    }
+    return p + need + 1;
+}
+
+}  // namespace
+
 bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& out) {
     try {
         out.clear();
@@ -246,78 +290,55 @@ bool DecodeUtf8(const uint8_t* bytes, size_t size, std::u16string& out) {
         return false;
     }
     // Decoded in chunks that stay in the cache and are appended to the reserved string: the output is written
-    // once, never zero-filled first.
+    // once, never zero-filled first. A chunk has room for the 16 bytes of one more block (at most 16 units).
     constexpr size_t kChunk = 8192;
     char16_t chunk[kChunk + 32];
     const uint8_t* p = bytes;
-    const uint8_t* end = bytes + size;
+    const uint8_t* const end = bytes + size;
     while (p < end) {
         char16_t* o = chunk;
         char16_t* const full = chunk + kChunk;
-        while (p < end && o < full) {
 #if KV_XML_SSE2
-            // Sixteen bytes at a time are widened; a block that holds a multi-byte character keeps its ASCII start.
-            const __m128i zero = _mm_setzero_si128();
-            while (end - p >= 16 && o < full) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
-                const unsigned mask = unsigned(_mm_movemask_epi8(v));
-                if (mask) {
-                    const unsigned ascii = LowestBit(mask);
-                    p += ascii;
-                    o += ascii;
-                    break;
-                }
+        // Sixteen bytes at a time are widened. A block that holds a multi-byte character keeps its ASCII start,
+        // that character is decoded, and the next block starts right after it.
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16 && o < full) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
+            if (!mask) {
                 p += 16;
                 o += 16;
+                continue;
             }
-            if (p == end || o >= full)
-                break;
+            const unsigned ascii = LowestBit(mask);
+            p += ascii;
+            o += ascii;
+            // Well-formed two- and three-byte characters are decoded here; anything else, and a character that
+            // may run to the end of the input (the lead byte can be the block's last), takes the careful path.
+            if (end - p < 3) {
+                p = DecodeMultiByte(p, end, o);
+                continue;
+            }
+            const uint32_t b0 = p[0], b1 = p[1], b2 = p[2];
+            if ((b0 & 0xE0) == 0xC0 && (b1 & 0xC0) == 0x80 && b0 >= 0xC2) {
+                *o++ = char16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F));
+                p += 2;
+            } else if ((b0 & 0xF0) == 0xE0 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 &&
+                       (b0 != 0xE0 || b1 >= 0xA0)) {
+                *o++ = char16_t(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+                p += 3;
+            } else {
+                p = DecodeMultiByte(p, end, o);
+            }
+        }
 #endif
-            const uint8_t b = *p;
-            if (b < 0x80) {
-                *o++ = b;
-                ++p;
-                continue;
-            }
-            size_t need;
-            uint32_t cp, min;
-            if (b >= 0xC0 && b < 0xE0) {
-                need = 1, cp = b & 0x1F, min = 0x80;
-            } else if (b >= 0xE0 && b < 0xF0) {
-                need = 2, cp = b & 0x0F, min = 0x800;
-            } else if (b >= 0xF0 && b < 0xF8) {
-                need = 3, cp = b & 0x07, min = 0x10000;
-            } else {
-                *o++ = 0xFFFD;
-                ++p;
-                continue;
-            }
-            if (size_t(end - p) <= need) {
-                *o++ = 0xFFFD;
-                ++p;
-                continue;
-            }
-            size_t k = 1;
-            for (; k <= need; ++k) {
-                if ((p[k] & 0xC0) != 0x80)
-                    break;
-                cp = (cp << 6) | (p[k] & 0x3F);
-            }
-            if (k <= need || cp < min || cp > 0x10FFFF) {
-                *o++ = 0xFFFD;  // cut off, overlong or beyond Unicode: only the lead byte is replaced
-                ++p;
-                continue;
-            }
-            p += need + 1;
-            if (cp > 0xFFFF) {
-                cp -= 0x10000;
-                *o++ = char16_t(0xD800 + (cp >> 10));
-                *o++ = char16_t(0xDC00 + (cp & 0x3FF));
-            } else {
-                *o++ = char16_t(cp);
-            }
+        while (p < end && o < full) {
+            if (*p < 0x80)
+                *o++ = *p++;
+            else
+                p = DecodeMultiByte(p, end, o);
         }
         out.append(chunk, size_t(o - chunk));
     }

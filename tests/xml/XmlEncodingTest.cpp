@@ -5,6 +5,9 @@
 #include "records/xml/XmlText.h"
 #include "tests/xml/XmlTestUtil.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 using xmlencoding::CodePageOfName;
@@ -75,8 +78,10 @@ TEST(XmlEncoding, DeclaredEncoding) {
 }
 
 std::u16string Decode(const std::string& bytes) {
+    // From a buffer of exactly this size, so that a sanitizer sees any read past the end.
+    const std::vector<uint8_t> exact(bytes.begin(), bytes.end());
     std::u16string out;
-    xmltext::DecodeUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    xmltext::DecodeUtf8(exact.data(), exact.size(), out);
     return out;
 }
 
@@ -90,12 +95,21 @@ TEST(XmlEncoding, Utf8Decoding) {
          "a",
          u"\uFFFDa"},
         {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"\xED\xA0\x80", std::u16string(1, char16_t(0xD800))},  // an encoded surrogate comes back as itself
+        {"\xED\xA0\x80", std::u16string(1, char16_t(0xD800))},        // an encoded surrogate comes back as itself
+        {"\xC2\x80\xE0\xA0\x80", u"\u0080\u0800"},                    // the smallest of each length
+        {"\xC1\xBF\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // the largest overlong ones
+        {std::string(15, 'x') + "\xC3", std::u16string(15, u'x') + u"\uFFFD"},  // cut off where a block ends
+        {std::string(14, 'x') + "\xE4\xBD", std::u16string(14, u'x') + u"\uFFFD\uFFFD"},
         {std::string(40, 'x') + "\xC3\xA9" + std::string(40, 'y'),
          std::u16string(40, u'x') + u"\u00e9" + std::u16string(40, u'y')},
     };
-    for (const auto& c : cases)
+    // Short texts are decoded a byte at a time; inside long ASCII runs the characters meet the 16-byte blocks.
+    const std::string pad(21, 'x');
+    const std::u16string pad16(21, u'x');
+    for (const auto& c : cases) {
         EXPECT_EQ(Narrow(Decode(c.first)), Narrow(c.second));
+        EXPECT_EQ(Narrow(Decode(pad + c.first + pad)), Narrow(pad16 + c.second + pad16));
+    }
     // Encoding and decoding give back every 16-bit text, lone surrogates included.
     std::u16string all;
     for (uint32_t u = 1; u < 0x10000; u += 7)
