@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cwchar>
 #include <new>
 
 namespace xmlplatform {
@@ -114,6 +115,58 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, uint64_t& fileS
     return true;
 }
 
+namespace {
+
+// True when the process id names no running process. A pid that Windows cannot open for another reason (access)
+// or that names a process still running counts as alive.
+bool ProcessIsGone(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return gone;
+}
+
+// A save cut short (the process killed between writing and moving) leaves "<file>.<pid>-<n>.tmp" beside the file.
+// Such leftovers of processes that no longer run are removed after a successful save; nothing else is touched.
+void RemoveStaleTemps(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring name = path.substr(folder.size());
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((path + L".*-*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const std::wstring candidate = found.cFileName;
+        // Exactly the name, ".", hex digits, "-", hex digits, ".tmp" (case as written by the save).
+        if (candidate.size() <= name.size() + 1 + 1 + 1 + 4 || candidate.compare(0, name.size(), name) != 0 ||
+            candidate[name.size()] != L'.' || candidate.compare(candidate.size() - 4, 4, L".tmp") != 0)
+            continue;
+        const std::wstring middle = candidate.substr(name.size() + 1, candidate.size() - name.size() - 5);
+        const size_t dash = middle.find(L'-');
+        auto isHex = [](const std::wstring& text) {
+            if (text.empty() || text.size() > 8)
+                return false;
+            for (wchar_t c : text)
+                if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')))
+                    return false;
+            return true;
+        };
+        if (dash == std::wstring::npos || !isHex(middle.substr(0, dash)) || !isHex(middle.substr(dash + 1)))
+            continue;
+        const DWORD pid = DWORD(std::wcstoul(middle.substr(0, dash).c_str(), nullptr, 16));
+        if (pid != GetCurrentProcessId() && ProcessIsGone(pid))
+            DeleteFileW((folder + candidate).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+}  // namespace
+
 bool ReplaceFileWith(const std::wstring& path, const std::string& bytes, uint32_t& error) {
     // Windows refuses to move a file over a read-only one, Wine does not: ask first, so that both keep it.
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -150,9 +203,12 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes, uint32_
         error = GetLastError();
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         DeleteFileW(temp.c_str());
-    return ok;
+        return false;
+    }
+    RemoveStaleTemps(path);
+    return true;
 }
 
 bool IsNotFoundError(uint32_t error) {

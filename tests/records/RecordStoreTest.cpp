@@ -255,6 +255,25 @@ TEST_F(RecordStoreTest, AnUnreadableFileIsNotAnEmptyList) {
 
 // A process that adds and deletes records in a loop is killed at random moments: the file is always either the
 // old or the new one, whole (never cut short, never missing).
+// Temporary files left by saves of processes that have ended are removed by the next save; anything else stays.
+TEST_F(RecordStoreTest, ASaveRemovesTheLeftoversOfEndedSaves) {
+    wchar_t own[16];
+    wsprintfW(own, L"%lx", GetCurrentProcessId());
+    const std::wstring ended = L"RecordList.xml.ffffff01-3.tmp";  // never a process id: not a multiple of 4
+    const std::wstring kept[] = {L"RecordList.xml." + std::wstring(own) + L"-7.tmp", L"RecordList.xml.notes.tmp",
+                                 L"RecordList.xml.ffffff01-x.tmp", L"Other.xml.ffffff01-0.tmp"};
+    for (const std::wstring& name : kept)
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / ended) << "x";
+    RecordStore store(Folder());
+    store.LoadRecords();
+    ASSERT_TRUE(store.AddRecord(100.0f));
+    EXPECT_FALSE(fs::exists(folder / ended));
+    for (const std::wstring& name : kept)
+        EXPECT_TRUE(fs::exists(folder / name)) << fs::path(name).string();
+    EXPECT_EQ(FileCount(), 1 + std::size(kept));
+}
+
 TEST_F(RecordStoreTest, AKillWhileSavingLeavesAWholeFile) {
     std::string bytes = "<RECORDLIST>";
     for (int i = 0; i < 20000; ++i)
