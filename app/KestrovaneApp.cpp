@@ -60,7 +60,8 @@ CKestrovaneApp::CKestrovaneApp() : CWinApp(nullptr) {}
 CKestrovaneApp::~CKestrovaneApp() = default;
 
 void CKestrovaneApp::CreateSharedFont() {
-    if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
+    // Made once: text controls keep the handle, so it is never replaced while they live.
+    if (m_fontText.GetSafeHandle() || !m_pMainWnd || !m_pMainWnd->m_hWnd)
         return;
     HFONT dialogFont = m_pMainWnd->GetFont();
     LOGFONTW lf{};

@@ -40,8 +40,7 @@ bool CRegistry::QueryValue(std::wstring& text) const {
     DWORD bytes = kMaxQueryBytes;
     if (::RegQueryValueExW(m_hKey, kValueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes) != ERROR_SUCCESS)
         return false;
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        return false;
+    // Any type counts: the value's presence is what matters, and its data is kept as text only for reading.
     text.assign(data, bytes / sizeof(wchar_t));
     while (!text.empty() && text.back() == L'\0')
         text.pop_back();

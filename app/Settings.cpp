@@ -53,9 +53,9 @@ void KeepIfNotEmpty(std::wstring& field, std::wstring text) {
 
 }  // namespace
 
-void LoadSettings(HardwareContext* ctx) {
+bool LoadSettings(HardwareContext* ctx) {
     if (!ctx)
-        return;
+        return false;
     Settings& s = ctx->m_settings;
     const std::wstring path = ConfigPath(ctx);
 
@@ -78,17 +78,19 @@ void LoadSettings(HardwareContext* ctx) {
     KeepIfNotEmpty(s.m_strUpdateExe, ReadText(path, L"sUpdateExe"));
     KeepIfNotEmpty(s.m_strWorkBCLK, ReadText(path, L"sWorkBCLK"));
     s.m_bLoaded = true;
+    return false;
 }
 
-void SaveSettings(HardwareContext* ctx) {
+bool SaveSettings(HardwareContext* ctx) {
     if (!ctx || !ctx->m_settings.m_bLoaded)
-        return;
+        return false;
     const Settings& s = ctx->m_settings;
     const std::wstring path = ConfigPath(ctx);
     WriteText(path, L"bRunWitSys", s.m_bRunWithSystem ? L"1" : L"0");
     SetAutoStart(s.m_bRunWithSystem);
     WriteText(path, L"bToolLock", s.m_bToolLock ? L"1" : L"0");
     WriteText(path, L"sWorkBCLK", s.m_strWorkBCLK);
+    return false;
 }
 
 void SetAutoStart(bool enable) {
@@ -98,9 +100,11 @@ void SetAutoStart(bool enable) {
     const bool exists = run.HasValue();
     if (enable) {
         std::wstring program = ProgramPath();
-        // Quoted: an unquoted path with spaces would let Windows start "C:\Program.exe" at logon instead.
+        // A path with spaces is quoted: unquoted, Windows would start "C:\Program.exe" at logon instead.
+        if (program.find(L' ') != std::wstring::npos)
+            program = L"\"" + program + L"\"";
         if (!program.empty())
-            run.SetValue(L"\"" + program + L"\" /start");
+            run.SetValue(program + L" /start");
     } else if (exists) {
         run.DeleteValue();
     }

@@ -17,10 +17,12 @@ struct Settings {
     bool m_bLoaded = false;
 };
 
-// Fills the context's settings from the Run value and "Config.ini" in the program folder.
-void LoadSettings(HardwareContext* ctx);
+// Fills the context's settings from the Run value and "Config.ini" in the program folder. Always false: callers
+// have nothing to act on.
+bool LoadSettings(HardwareContext* ctx);
 // Writes "bRunWitSys", applies the auto-start value, writes "bToolLock" and "sWorkBCLK". Does nothing before
-// LoadSettings has run.
-void SaveSettings(HardwareContext* ctx);
-// Adds ("\"<program path>\" /start") or removes the value "Kestrovane" under HKLM's Run key.
+// LoadSettings has run. Always false, like LoadSettings.
+bool SaveSettings(HardwareContext* ctx);
+// Adds ("<program path> /start", the path quoted when it holds a space) or removes the value "Kestrovane" under
+// HKLM's Run key.
 void SetAutoStart(bool enable);

@@ -60,9 +60,25 @@ int AfxWinMain(HINSTANCE instance) {
     if (!app)
         return -1;
     app->m_hInstance = instance;
+    BOOL started = FALSE;
+    bool failed = false;
     try {
-        if (!app->InitInstance())
-            return app->ExitInstance();
+        started = app->InitInstance();
+    } catch (...) {
+        AfxReportCallbackException("the application object");
+        failed = true;
+    }
+    if (!started) {
+        // Shut down all the same (log, libraries, settings); a start-up that threw reports failure.
+        try {
+            const int result = app->ExitInstance();
+            return failed ? -1 : result;
+        } catch (...) {
+            AfxReportCallbackException("the application object");
+            return -1;
+        }
+    }
+    try {
         return app->Run();
     } catch (...) {
         AfxReportCallbackException("the application object");

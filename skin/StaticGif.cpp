@@ -27,10 +27,10 @@ void CStaticGif::SetImageFile(const wchar_t* path) {
         return;
     }
     // Kept even when loading failed: the control then paints nothing over what is under it.
-    m_pImage.reset(new Gdiplus::Image(path));
+    m_pImage.reset(new Gdiplus::Image(path));  // GDI+'s own operator new: null when memory runs out
     m_nFrame = 0;
     m_nFrameCount = 0;
-    if (m_pImage->GetLastStatus() != Gdiplus::Ok)
+    if (!m_pImage || m_pImage->GetLastStatus() != Gdiplus::Ok)
         return;
     m_nFrameCount = CountFrames(*m_pImage);
     const SIZE size = GetImagePixelSize(m_pImage.get());

@@ -3,6 +3,7 @@
 #include "framework/Button.h"
 #include "framework/DC.h"
 #include "framework/Dialog.h"
+#include "framework/WinApp.h"
 #include "tests/common/GuiCounts.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,11 @@ constexpr UINT kThrow = WM_APP + 2;
 
 // A control that records which messages reached it and what its window text was at that moment.
 class RecordingEdit : public CWnd {
-public:
+  public:
     bool preSubclassed = false;
     std::vector<std::wstring> textsSeenOnSetText;
 
-protected:
+  protected:
     void PreSubclassWindow() override { preSubclassed = true; }
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_SETTEXT)
@@ -36,7 +37,7 @@ protected:
 };
 
 class TestDialog : public CDialog {
-public:
+  public:
     TestDialog() : CDialog(kDialog) {}
     std::function<void(TestDialog&)> onInit;
     bool swallowEnterAndEscape = false;
@@ -44,7 +45,7 @@ public:
     int otherClicks = 0;
     RecordingEdit m_edit;
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1002, m_edit); }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -136,10 +137,10 @@ TEST(ModalDialog, NestedModalRunDisablesAndRestoresItsOwner) {
     INT_PTR innerResult = 0;
     // Run the inner dialog from a posted message so the outer loop is running.
     class Outer : public TestDialog {
-    public:
+      public:
         std::function<void()> onPosted;
 
-    protected:
+      protected:
         LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
             if (msg == WM_APP + 10 && onPosted) {
                 onPosted();
@@ -200,11 +201,11 @@ TEST(Subclassing, FromHandlePermanentFindsOnlyAttachedObjects) {
 }
 
 class Page : public CDialog {
-public:
+  public:
     bool initialised = false;
     CButton m_inner;
 
-protected:
+  protected:
     void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, 1003, m_inner); }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -252,6 +253,29 @@ void RenderCycle(HWND hwnd) {
     CRgn region;
     region.CreateRectRgn(0, 0, 10, 10);
     windowDC.BitBlt(0, 0, 64, 32, &memory, 0, 0, SRCCOPY);
+}
+
+// The exit code is ExitInstance's when start-up declines; a start-up that throws still shuts down, and fails.
+TEST(Application, ExitInstanceRunsWhenStartUpEndsOrThrows) {
+    struct App : CWinApp {
+        bool throwAtStart = false;
+        int exits = 0;
+        BOOL InitInstance() override {
+            if (throwAtStart)
+                throw std::runtime_error("start-up");
+            return FALSE;
+        }
+        int ExitInstance() override {
+            ++exits;
+            return 7;
+        }
+    };
+    for (bool throwAtStart : {false, true}) {
+        App app;
+        app.throwAtStart = throwAtStart;
+        EXPECT_EQ(AfxWinMain(::GetModuleHandleW(nullptr)), throwAtStart ? -1 : 7);
+        EXPECT_EQ(app.exits, 1);
+    }
 }
 
 TEST(Gdi, RenderAndDestroyCyclesLeaveObjectCountsUnchanged) {

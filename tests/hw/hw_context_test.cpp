@@ -487,4 +487,29 @@ TEST(HardwareContextTest, PercentSignsInTheFolderNameAreCopiedUnchanged) {
     }
 }
 
+// Auto-start writes the program's path and " /start"; a path with a space is quoted, or Windows would start
+// another program at logon (the part before the space).
+TEST(HardwareContextTest, AutoStartQuotesAProgramPathWithSpacesOnly) {
+    for (const wchar_t* namePart : {L"-plain", L" with spaces"}) {
+        ProbeFolder folder(namePart);
+        ProbeRun run = folder.Run({L"autostart=1"});
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
+        const std::wstring exe = folder.Path() + L"\\kv_hw_probe.exe";
+        const std::wstring expected = (std::wstring(namePart)[0] == L' ' ? L"\"" + exe + L"\"" : exe) + L" /start";
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                                  KEY_READ | KEY_WRITE, &key),
+                  ERROR_SUCCESS);
+        wchar_t data[1024] = {};
+        DWORD bytes = sizeof data - sizeof(wchar_t);
+        DWORD type = 0;
+        EXPECT_EQ(::RegQueryValueExW(key, L"Kestrovane", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(ToUtf8(data), ToUtf8(expected));
+        ::RegDeleteValueW(key, L"Kestrovane");
+        ::RegCloseKey(key);
+    }
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 //   dump:LABEL      every reading and text, as LABEL.key=value lines
 //   apply=MHZ       ApplyClockGenerator on processor 0 (nan and inf are understood); writes apply=0 or 1
 //   reread          ReReadProcessorClock
+//   autostart=0|1   SetAutoStart
 //   sleep=MS        wait
 //   release         ReleaseHardwareContext; writes release_ms
+#include "app/Settings.h"
 #include "framework/ProgramFolder.h"
 #include "hw/HardwareContext.h"
 #include "hw/LibraryLoad.h"
@@ -116,6 +118,8 @@ int wmain(int argc, wchar_t** argv) {
             Dump(arg.substr(5));
         } else if (arg.compare(0, 6, "apply=") == 0) {
             Put("apply", ApplyClockGenerator(GetHardwareContext(), 0, ParseTarget(arg.substr(6))) ? "1" : "0");
+        } else if (arg.compare(0, 10, "autostart=") == 0) {
+            SetAutoStart(arg.substr(10) == "1");
         } else if (arg == "reread") {
             ReReadProcessorClock();
         } else if (arg.compare(0, 6, "sleep=") == 0) {

@@ -64,8 +64,10 @@ void DeleteRunValue() {
     }
 }
 
-std::wstring QuotedCommand() {
-    return L"\"" + ProgramPath() + L"\" /start";
+// What auto-start writes for this test program (its build folder has no spaces; the quoting of a path with spaces
+// is checked with the probe in a folder of its own).
+std::wstring ExpectedCommand() {
+    return ProgramPath() + L" /start";
 }
 
 class SettingsTest : public ::testing::Test {
@@ -108,7 +110,7 @@ TEST_F(SettingsTest, RunWithSystem1WithoutRunValueWritesItAtLoad) {
     WriteBytes(m_ini, "[CONFIG]\r\nbRunWitSys=1\r\n");
     LoadSettings(&m_ctx);
     EXPECT_TRUE(m_ctx.m_settings.m_bRunWithSystem);
-    EXPECT_EQ(RunValue(), QuotedCommand());
+    EXPECT_EQ(RunValue(), ExpectedCommand());
 }
 
 TEST_F(SettingsTest, RunValueWinsOverTheFileAndTheNextSaveWrites1) {
@@ -118,7 +120,21 @@ TEST_F(SettingsTest, RunValueWinsOverTheFileAndTheNextSaveWrites1) {
     EXPECT_TRUE(m_ctx.m_settings.m_bRunWithSystem);
     SaveSettings(&m_ctx);
     EXPECT_EQ(::GetPrivateProfileIntW(L"CONFIG", L"bRunWitSys", 7, m_ini.c_str()), 1u);
-    EXPECT_EQ(RunValue(), QuotedCommand());
+    EXPECT_EQ(RunValue(), ExpectedCommand());
+}
+
+TEST_F(SettingsTest, ARunValueOfAnyTypeCountsAsPresent) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD number = 1;
+    ::RegSetValueExW(key, L"Kestrovane", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    ::RegCloseKey(key);
+    WriteBytes(m_ini, "[CONFIG]\r\nbRunWitSys=0\r\n");
+    LoadSettings(&m_ctx);
+    EXPECT_TRUE(m_ctx.m_settings.m_bRunWithSystem);
+    SaveSettings(&m_ctx);
+    EXPECT_EQ(RunValue(), ExpectedCommand());  // written again as text
 }
 
 TEST_F(SettingsTest, RunValueLongerThan200BytesCountsAsAbsent) {
@@ -136,7 +152,7 @@ TEST_F(SettingsTest, SavingWithAutoStartOffLeavesTheRegistryAloneAndRemovesAValu
 
     m_ctx.m_settings.m_bRunWithSystem = true;
     SaveSettings(&m_ctx);
-    EXPECT_EQ(RunValue(), QuotedCommand());
+    EXPECT_EQ(RunValue(), ExpectedCommand());
     m_ctx.m_settings.m_bRunWithSystem = false;
     SaveSettings(&m_ctx);
     EXPECT_EQ(RunValue(), L"(absent)");
@@ -185,11 +201,11 @@ TEST_F(SettingsTest, SaveBeforeLoadWritesNothing) {
     EXPECT_EQ(RunValue(), L"\"C:\\somewhere\\Kestrovane.exe\" /start");
 }
 
-TEST_F(SettingsTest, AutoStartValueQuotesTheProgramPath) {
+TEST_F(SettingsTest, AutoStartValueIsTheProgramPathAndStart) {
     SetAutoStart(true);
-    EXPECT_EQ(RunValue(), QuotedCommand());
+    EXPECT_EQ(RunValue(), ExpectedCommand());
     SetAutoStart(true);  // written again on every call
-    EXPECT_EQ(RunValue(), QuotedCommand());
+    EXPECT_EQ(RunValue(), ExpectedCommand());
     SetAutoStart(false);
     EXPECT_EQ(RunValue(), L"(absent)");
     SetAutoStart(false);
