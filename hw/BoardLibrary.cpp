@@ -11,9 +11,15 @@
 #include <new>
 
 uint8_t LoadBoardLibrary(BoardLibrary& library, const std::wstring& folder) {
-    if (folder.empty())
-        return library.m_bLoaded;
-    library.m_hModule.Reset(LoadLibraryByFullPath(folder + L"\\ZEB.dll"));
+    // The program's own copy first; then the system folder, where a board's driver package may have put it. The
+    // current directory and PATH are never asked: the program runs elevated.
+    if (!folder.empty())
+        library.m_hModule.Reset(LoadLibraryByFullPath(folder + L"\\ZEB.dll"));
+    if (!library.m_hModule) {
+        const std::wstring system = SystemFolderFile(L"ZEB.dll");
+        if (!system.empty())
+            library.m_hModule.Reset(LoadLibraryByFullPath(system));
+    }
     HMODULE module = library.m_hModule.Get();
     if (!module)
         return library.m_bLoaded;
@@ -25,6 +31,10 @@ uint8_t LoadBoardLibrary(BoardLibrary& library, const std::wstring& folder) {
     return library.m_bLoaded;
 }
 
+uint8_t LoadBoardLibrary(BoardLibrary& library) {
+    return LoadBoardLibrary(library, ProgramFolder());
+}
+
 uint8_t OpenBoardLibrary(HardwareContext* ctx) {
     if (!ctx)
         return 0;
@@ -32,7 +42,7 @@ uint8_t OpenBoardLibrary(HardwareContext* ctx) {
     BoardLibrary* library = ctx->m_pBoard.get();
     if (!library)
         return 0;
-    // The program folder was set by the CPUID SDK's opening; it is the only place the library is taken from.
+    // The program folder was set by the CPUID SDK's opening.
     std::wstring folder = ctx->m_strProgramFolder.empty() ? ProgramFolder() : ctx->m_strProgramFolder;
     if (!LoadBoardLibrary(*library, folder) || !library->m_hModule)
         return 0;

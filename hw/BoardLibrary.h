@@ -61,8 +61,11 @@ struct BoardLibrary {
     uint8_t m_bLoaded = 0;
 };
 
-// Loads "ZEB.dll" from the folder by its full path and fills the table (null for an absent export).
+// Loads "ZEB.dll" by its full path, from the folder or else from the system folder, and fills the table (null for
+// an absent export).
 uint8_t LoadBoardLibrary(BoardLibrary& library, const std::wstring& folder);
+// The same with the program's own folder.
+uint8_t LoadBoardLibrary(BoardLibrary& library);
 // Allocates the record into the context, loads the library and initialises it; ZEBInitSDK's answer, or false.
 uint8_t OpenBoardLibrary(HardwareContext* ctx);
 // Closes and frees the library and deletes the record (part of the context's release).

@@ -74,16 +74,20 @@ DWORD WINAPI StartHardware(LPVOID) {
     HardwareContext* ctx = GetHardwareContext();
     if (!ctx)
         return 0;
-    // Nothing may unwind out of a thread routine; a step that failed only leaves its values unset.
-    try {
-        OpenCpuidLibrary(ctx);
-        OpenBoardLibrary(ctx);
-        ReadClockReadings(ctx);
-        ReadBoardReadings(ctx);
-        LoadSettings(ctx);
-        ctx->m_records.LoadRecords();
-    } catch (...) {
-    }
+    // Nothing may unwind out of a thread routine, and every step runs whatever happened before: a step that
+    // failed (out of memory) only leaves its own values unset.
+    auto step = [](auto&& work) {
+        try {
+            work();
+        } catch (...) {
+        }
+    };
+    step([ctx] { OpenCpuidLibrary(ctx); });
+    step([ctx] { OpenBoardLibrary(ctx); });
+    step([ctx] { ReadClockReadings(ctx); });
+    step([ctx] { ReadBoardReadings(ctx); });
+    step([ctx] { LoadSettings(ctx); });
+    step([ctx] { ctx->m_records.LoadRecords(); });
     ctx->m_bReady.store(1, std::memory_order_release);
     return 0;
 }
@@ -136,8 +140,9 @@ void ReadClockReadings(HardwareContext* ctx) {
         r.m_fRangeLowMHz = low;
         r.m_fRangeHighMHz = high;
     } else {
-        r.m_fRangeHighMHz = r.m_fMeasuredBclkMHz * 1.5f;
-        r.m_fRangeLowMHz = r.m_fMeasuredBclkMHz * 0.75f;
+        // A huge measured clock would overflow to infinity here.
+        r.m_fRangeHighMHz = FiniteOrNone(r.m_fMeasuredBclkMHz * 1.5f);
+        r.m_fRangeLowMHz = FiniteOrNone(r.m_fMeasuredBclkMHz * 0.75f);
     }
     r.m_fGeneratorMHz = current;
     // Latched from the start-up read, before the user has applied anything; a missing value is not latched.

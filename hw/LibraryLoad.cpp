@@ -1,5 +1,7 @@
-// Loading the hardware libraries only from a full path, with a search order nothing can redirect.
+// Loading the hardware libraries from a full path, with the current directory out of the search order.
 #include "hw/LibraryLoad.h"
+
+#include "framework/ProgramFolder.h"
 
 namespace {
 bool IsFullyQualified(const std::wstring& path) {
@@ -10,26 +12,25 @@ bool IsFullyQualified(const std::wstring& path) {
 }  // namespace
 
 void HardenDllSearchPath() {
-    // An empty string removes the current directory from the classic search order (XP SP1 and later).
-    ::SetDllDirectoryW(L"");
-    // Windows 7 and Vista have SetDefaultDllDirectories only with an update, so it is looked up, not imported.
-    using PFN_SetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    auto setDefault = kernel ? reinterpret_cast<PFN_SetDefaultDllDirectories>(
-                                   reinterpret_cast<void (*)()>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
-                             : nullptr;
-    if (setDefault)
-        setDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Naming a library folder takes the current directory out of the search order (XP SP1 and later). The program's
+    // own folder is searched first anyway, so naming it adds nothing; Wine ignores the documented empty string.
+    // The rest of the standard order stays: a vendor's library may need runtimes it expects to find in the system
+    // folders or on PATH.
+    const std::wstring folder = ProgramFolder();
+    ::SetDllDirectoryW(folder.empty() ? L"" : folder.c_str());
 }
 
 HMODULE LoadLibraryByFullPath(const std::wstring& path) {
     if (!IsFullyQualified(path))
         return nullptr;
-    HMODULE module =
-        ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    // Systems without the LOAD_LIBRARY_SEARCH flags reject them as invalid; the altered search order then does the
-    // same for a full path: dependencies are looked for in the library's folder first.
-    if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER)
-        module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    return module;
+    // The altered search order looks for the library's own dependencies in its folder first.
+    return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+std::wstring SystemFolderFile(const wchar_t* fileName) {
+    wchar_t folder[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return std::wstring();
+    return std::wstring(folder, n) + L"\\" + fileName;
 }

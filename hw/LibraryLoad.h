@@ -1,14 +1,17 @@
-// Loading the hardware libraries: only by full path from the program's own folder, never by a search.
+// Loading the hardware libraries: by full path from known folders, never from the current directory.
 #pragma once
 
 #include "framework/Platform.h"
 
 #include <string>
 
-// Takes the current directory and PATH out of the process's library search order. Called first at start-up:
-// the program runs elevated, and a library planted in a searched folder would run with its rights.
+// Takes the current directory out of the process's library search order. Called first at start-up: the program
+// runs elevated, and a library planted in the folder it was started from would run with its rights.
 void HardenDllSearchPath();
 
-// Loads the library at this full path; its own dependencies are looked for beside it and in the system folder.
-// Null for a path that is not fully qualified or a library that cannot be loaded.
+// Loads the library at this full path; its own dependencies are looked for beside it first, then in the standard
+// order (system folders, PATH). Null for a path that is not fully qualified or a library that cannot be loaded.
 HMODULE LoadLibraryByFullPath(const std::wstring& path);
+
+// "<system folder>\<fileName>", or an empty text when the system folder is not known.
+std::wstring SystemFolderFile(const wchar_t* fileName);

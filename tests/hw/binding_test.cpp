@@ -45,26 +45,28 @@ TEST(AnsiToWideTextTest, ConvertsWholeTextsOrGivesAnEmptyOne) {
 
 namespace {
 
-// After start-up has hardened the search order, a library that lies only in the current directory or in a PATH
-// folder is not found by its plain name.
-TEST(LibraryLoadTest, CurrentDirectoryAndPathAreNotSearched) {
-    std::wstring folder = testsupport::MakeFreshFolder(L"kvload");
+std::wstring TestFolder() {
     wchar_t self[MAX_PATH];
-    DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring bin(self, n);
-    bin = bin.substr(0, bin.find_last_of(L'\\'));
-    std::wstring planted = folder + L"\\kv_planted.dll";
+    return bin.substr(0, bin.find_last_of(L'\\'));
+}
+
+// After start-up has hardened the search order, a library that lies only in the current directory is not found
+// by its plain name; the hardware libraries are loaded by full path only.
+TEST(LibraryLoadTest, TheCurrentDirectoryIsNotSearched) {
+    const std::wstring folder = testsupport::MakeFreshFolder(L"kvload");
+    const std::wstring bin = TestFolder();
+    const std::wstring planted = folder + L"\\kv_planted.dll";
     ASSERT_TRUE(::CopyFileW((bin + L"\\ZEB.dll").c_str(), planted.c_str(), FALSE));
 
     HardenDllSearchPath();
     ::SetCurrentDirectoryW(folder.c_str());
-    ::SetEnvironmentVariableW(L"PATH", folder.c_str());
     HMODULE module = ::LoadLibraryW(L"kv_planted.dll");
     ::SetCurrentDirectoryW(bin.c_str());
     EXPECT_EQ(module, nullptr);
     if (module)
         ::FreeLibrary(module);
-    // By full path it loads.
     module = LoadLibraryByFullPath(planted);
     EXPECT_NE(module, nullptr);
     if (module)

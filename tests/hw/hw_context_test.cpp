@@ -144,6 +144,10 @@ const ReadingsCase kReadingsCases[] = {
      Libraries::Both,
      "generator=133\nitem_ratios=0.25,1.33,0.5\ngenerator_low=0\ngenerator_high=0\n",
      {{"measured", "~100/0.001"}, {"low", "~75/0.001"}, {"high", "~150/0.001"}, {"gen", "133"}}},
+    {"range_from_a_huge_measured_clock_overflows_to_none",
+     Libraries::Both,
+     "generator=3e38\nitem_ratios=0.25,1,0.5\ngenerator_low=0\ngenerator_high=0\n",
+     {{"measured", "~3e38/1e33"}, {"low", "~2.25e38/1e33"}, {"high", "-1"}}},
     {"range_low_100_high_0",
      Libraries::Both,
      "generator_low=100\ngenerator_high=0\n",
@@ -509,6 +513,45 @@ TEST(HardwareContextTest, AutoStartQuotesAProgramPathWithSpacesOnly) {
         EXPECT_EQ(ToUtf8(data), ToUtf8(expected));
         ::RegDeleteValueW(key, L"Kestrovane");
         ::RegCloseKey(key);
+    }
+}
+
+// A vendor library's own dependencies are found beside it or on PATH, as the standard order has it, but never in
+// the current directory. Each case runs in a probe of its own, so that every load starts from nothing.
+TEST(LibraryLoadTest, DependenciesAreFoundBesideTheLibraryOrOnPathButNotInTheCurrentDirectory) {
+    ProbeFolder folder(L"", Libraries::None);
+    ProbeFolder other(L"-other", Libraries::None);
+    wchar_t self[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring deps(self, n);
+    deps = deps.substr(0, deps.find_last_of(L'\\')) + L"\\..\\testdeps\\";
+    const std::wstring library = folder.Path() + L"\\kv_dep_outer.dll";
+    ASSERT_TRUE(::CopyFileW((deps + L"kv_dep_outer.dll").c_str(), library.c_str(), FALSE));
+    wchar_t savedPath[32767];
+    const DWORD pathLength = ::GetEnvironmentVariableW(L"PATH", savedPath, 32767);
+    ASSERT_GT(pathLength, 0u);
+
+    struct Case {
+        const char* where;
+        const ProbeFolder& innerFolder;
+        bool onPath;
+        bool inCurrentDirectory;
+        const char* loads;
+    } cases[] = {
+        {"current directory", other, false, true, "0"},
+        {"PATH", other, true, false, "1"},
+        {"beside the library", folder, false, false, "1"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring inner = c.innerFolder.Path() + L"\\kv_dep_inner.dll";
+        ASSERT_TRUE(::CopyFileW((deps + L"kv_dep_inner.dll").c_str(), inner.c_str(), FALSE));
+        if (c.onPath)
+            ::SetEnvironmentVariableW(L"PATH", (c.innerFolder.Path() + L";" + savedPath).c_str());
+        ProbeRun run = folder.Run({L"loadlib=" + library}, c.inCurrentDirectory ? c.innerFolder.Path() : L"");
+        ::SetEnvironmentVariableW(L"PATH", savedPath);
+        ASSERT_TRUE(run.finished) << "CreateProcessW error " << run.startError;
+        EXPECT_EQ(run.Value("loadlib"), c.loads) << c.where;
+        ::DeleteFileW(inner.c_str());
     }
 }
 

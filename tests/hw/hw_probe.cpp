@@ -7,6 +7,7 @@
 //   apply=MHZ       ApplyClockGenerator on processor 0 (nan and inf are understood); writes apply=0 or 1
 //   reread          ReReadProcessorClock
 //   autostart=0|1   SetAutoStart
+//   loadlib=PATH    LoadLibraryByFullPath; writes loadlib=1 when the library and its dependencies loaded
 //   sleep=MS        wait
 //   release         ReleaseHardwareContext; writes release_ms
 #include "app/Settings.h"
@@ -118,6 +119,11 @@ int wmain(int argc, wchar_t** argv) {
             Dump(arg.substr(5));
         } else if (arg.compare(0, 6, "apply=") == 0) {
             Put("apply", ApplyClockGenerator(GetHardwareContext(), 0, ParseTarget(arg.substr(6))) ? "1" : "0");
+        } else if (arg.compare(0, 8, "loadlib=") == 0) {
+            HMODULE module = LoadLibraryByFullPath(argv[i] + 8);
+            Put("loadlib", module ? "1" : "0");
+            if (module)
+                ::FreeLibrary(module);
         } else if (arg.compare(0, 10, "autostart=") == 0) {
             SetAutoStart(arg.substr(10) == "1");
         } else if (arg == "reread") {
