@@ -460,11 +460,16 @@ def action_button(pid):
     return push_button(crop(main_skin(), rect), rect[2], rect[3], caption, primary)
 
 
-TABS = {168: ((308, 35, 83, 29), "一键模式"), 166: ((391, 35, 89, 29), "高级模式"), 170: ((480, 35, 77, 28), "智能模式")}
+# Every tab picture is 29 rows; the smart tab's button shows 28 of them, so its bottom edge is drawn a row higher.
+TABS = {
+    168: ((308, 35, 83, 29), 29, "一键模式"),
+    166: ((391, 35, 89, 29), 29, "高级模式"),
+    170: ((480, 35, 77, 29), 28, "智能模式"),
+}
 
 
 def tab(pid, selected):
-    rect, caption = TABS[pid]
+    rect, shown, caption = TABS[pid]
     x, y, w, h = rect
     bg = crop(main_skin(), rect)
     c = Canvas(w, h, background=bg)
@@ -475,7 +480,7 @@ def tab(pid, selected):
         c.fill(c.m_rect(6, 3, w - 6, 5.2, 1), ACCENT)
     else:
         c.fill(c.m_rect(2, 5, w - 2, h + 6, 4), ("v", (58, 61, 58), (50, 53, 50), 5, h))
-        c.fill(c.m_rect(2, h - 1, w - 2, h, 0), (84, 88, 84))
+        c.fill(c.m_rect(2, shown - 1, w - 2, shown, 0), (84, 88, 84))
     img = c.finish("RGB")
     if selected:
         text_embossed(img, (w // 2, 17), caption, 12, TEXT, (30, 32, 30), "mm")
