@@ -149,6 +149,10 @@ bool RecordStore::LoadRecords() {
 // Re-indexes the document and tells whether writing it back can only keep or repair the file: it was read (or is
 // missing), and it is a well-formed RECORDLIST document or holds no element and no syntax error at all.
 bool RecordStore::MayWrite() {
+    // A store that was never loaded reads its file first: an edit must start from what the file holds, never
+    // from an empty document that would replace it.
+    if (fileState == FileState::NotLoaded)
+        LoadRecords();
     if (fileState != FileState::Loaded && fileState != FileState::Missing)
         return false;
     const bool wellFormed = document.SetDocText(document.GetDocText());

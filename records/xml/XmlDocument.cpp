@@ -12,8 +12,8 @@ namespace {
 
 // Offsets are 32-bit; a few values at the top stay free so that end offsets never wrap.
 constexpr size_t kMaxTextLength = 0xFFFFFFF0u;
-constexpr size_t kReportCap = 1000;      // no event is added once the report is this long
-constexpr size_t kReportValueCap = 256;  // longer attribute values (tag names) are cut
+// No event is added once the report is this long; the event that crosses it is kept whole.
+constexpr size_t kReportCap = 1000;
 
 void AppendNumber(std::u16string& out, int64_t value) {
     if (value < 0) {
@@ -100,7 +100,7 @@ void XmlDocument::AddEvent(const char16_t* name, std::initializer_list<XmlEventA
             if (a.isNumber)
                 AppendNumber(result, a.number);
             else
-                xmltext::AppendEscaped(result, a.text.substr(0, kReportValueCap), true, false);
+                xmltext::AppendEscaped(result, a.text, true, false);
             result += u'"';
         }
         result += u"/>";

@@ -251,6 +251,15 @@ bool XmlDocument::SaveToFile(const std::wstring& path) {
         else if (cp == kCodePageUtf16Be)
             bom = &kByteOrderMarks[2];
     }
+    // The events of the conversion are kept only when the file was written: a save that failed reports
+    // "file_error" alone.
+    const size_t reportMark = result.size();
+    auto fail = [this, reportMark](uint32_t error) {
+        result.resize(reportMark);
+        fileError = error;
+        AddEvent(u"file_error", {{u"msg", xmlplatform::ErrorMessage(error)}, {u"n", int64_t(error)}});
+        return false;
+    };
     std::string bytes;
     uint32_t error = 0;
     try {
@@ -279,12 +288,8 @@ bool XmlDocument::SaveToFile(const std::wstring& path) {
                 } else {
                     ok = xmlplatform::Utf16ToMultiByte(cp, text, converted, lossy, error);
                 }
-                if (!ok) {
-                    // Nothing has been opened: the file stays as it was.
-                    fileError = error;
-                    AddEvent(u"file_error", {{u"msg", xmlplatform::ErrorMessage(error)}, {u"n", int64_t(error)}});
-                    return false;
-                }
+                if (!ok)
+                    return fail(error);  // nothing has been opened: the file stays as it was
                 AddEvent(u"converted_from", {{u"encoding", u"UTF-16"}, {u"length", int64_t(text.size())}});
                 if (lossy)
                     AddEvent(u"conversion_loss");
@@ -292,16 +297,11 @@ bool XmlDocument::SaveToFile(const std::wstring& path) {
             }
         }
     } catch (const std::bad_alloc&) {
-        fileError = xmlplatform::OutOfMemoryError();
-        AddEvent(u"file_error", {{u"msg", xmlplatform::ErrorMessage(fileError)}, {u"n", int64_t(fileError)}});
-        return false;
+        return fail(xmlplatform::OutOfMemoryError());
     }
     AddEvent(u"write", {{u"encoding", encoding}, {u"length", int64_t(bytes.size() - (bom ? bom->size : 0))}});
-    if (!xmlplatform::ReplaceFileWith(path, bytes, error)) {
-        fileError = error;
-        AddEvent(u"file_error", {{u"msg", xmlplatform::ErrorMessage(error)}, {u"n", int64_t(error)}});
-        return false;
-    }
+    if (!xmlplatform::ReplaceFileWith(path, bytes, error))
+        return fail(error);
     if (bom)
         flags = (flags & ~kDocBomFlags) | bom->docFlag;
     return true;

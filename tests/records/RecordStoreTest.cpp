@@ -184,14 +184,26 @@ TEST_F(RecordStoreTest, NeverMakesAGoodFileBad) {
     }
 }
 
-TEST_F(RecordStoreTest, WritesNothingBeforeTheFileWasRead) {
-    Write(std::string("<RECORDLIST>\n") + kItem100 + "</RECORDLIST>\r\n");
-    const std::string before = Read();
+// An edit on a store that was never loaded reads the file first: it adds to or deletes from what the file holds
+// and never replaces it with a list of its own.
+TEST_F(RecordStoreTest, AnEditBeforeLoadingStartsFromTheFile) {
+    {
+        RecordStore store(Folder());  // no file yet
+        ASSERT_TRUE(store.AddRecord(100.0f));
+        EXPECT_EQ(Read(), std::string("<RECORDLIST>\n") + kItem100 + "</RECORDLIST>\r\n");
+    }
+    {
+        RecordStore store(Folder());
+        ASSERT_TRUE(store.AddRecord(101.0f));
+    }
+    {
+        RecordStore store(Folder());
+        ASSERT_TRUE(store.DeleteRecord(L"100.0"));
+    }
     RecordStore store(Folder());
-    EXPECT_FALSE(store.AddRecord(101.0f));
-    EXPECT_FALSE(store.DeleteRecord(L"100.0"));
-    EXPECT_EQ(Read(), before);
-    EXPECT_TRUE(store.LoadRecords());
+    ASSERT_TRUE(store.LoadRecords());
+    EXPECT_EQ(store.GetRecords(), (std::vector<OverclockRecord>{101.0f}));
+    const std::string before = Read();
     EXPECT_FALSE(store.AddRecord(std::nanf("")));
     EXPECT_FALSE(store.AddRecord(INFINITY));
     EXPECT_EQ(Read(), before);

@@ -234,12 +234,15 @@ TEST_F(XmlFileTest, FailedSavesKeepTheOldFile) {
     doc.SetDocText(u"<NEW>" + std::u16string(5000, u'x') + u"</NEW>");
     xmlplatform::SetWriteLimitForTesting(100);
     EXPECT_FALSE(doc.SaveToFile(Path("old.xml")));
-    EXPECT_NE(doc.GetResultReport().find(u"file_error"), std::u16string::npos);
+    // A save that failed reports the error alone, not the conversion and write that never reached the file.
+    EXPECT_EQ(Narrow(doc.GetResultReport()).rfind("<file_error msg=", 0), 0u) << Narrow(doc.GetResultReport());
+    EXPECT_EQ(doc.GetResultReport().find(u"<write"), std::u16string::npos);
     EXPECT_EQ(Read("old.xml"), "<OLD/>");
     EXPECT_EQ(FileCount(), 1u);  // the temporary file is gone again
     xmlplatform::SetWriteLimitForTesting(0);
     // A folder that does not exist.
     EXPECT_FALSE(doc.SaveToFile((folder / "no" / "such.xml").wstring()));
+    EXPECT_EQ(doc.GetResultReport().find(u"<converted_from"), std::u16string::npos);
     EXPECT_TRUE(doc.SaveToFile(Path("old.xml")));
     EXPECT_EQ(Read("old.xml").substr(0, 5), "<NEW>");
     EXPECT_EQ(FileCount(), 1u);

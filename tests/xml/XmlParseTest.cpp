@@ -95,6 +95,10 @@ TEST(XmlParse, ReportStopsGrowingAtItsCap) {
     const size_t size = doc.GetResultReport().size();
     EXPECT_GE(size, 1000u);
     EXPECT_LT(size, 1100u);
+    // Values are reported whole: a long tag name is not cut.
+    const std::u16string name(600, u'n');
+    doc.SetDocText(u"<A></" + name + u"></A>");
+    EXPECT_NE(doc.GetResultReport().find(u"tagname=\"" + name + u"\""), std::u16string::npos);
 }
 
 TEST(XmlParse, DeepNestingAndManyLoneEndTagsStayLinear) {
