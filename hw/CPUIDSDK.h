@@ -24,8 +24,11 @@ using PFN_SetClockGenerator = int32_t(__cdecl*)(void* h, int32_t processor, floa
 using PFN_GetClockItemCount = int32_t(__cdecl*)(void* h, int32_t processor);
 using PFN_GetClockItemKind = int32_t(__cdecl*)(void* h, int32_t processor, int32_t item);
 using PFN_GetClockItemRatio = float(__cdecl*)(void* h, int32_t processor, int32_t item);
+// The widths of the four plain arguments are the library's own: passed as whole 64-bit slots, they read the same
+// whether a library declares them 32-bit or 64-bit (the fifth argument goes on the stack, where a 32-bit store would
+// leave the slot's upper half undefined).
 using PFN_StartMonitoring =
-    int32_t(__cdecl*)(void* h, int32_t, int32_t, int32_t, int32_t flags, int32_t* first, int32_t* second);
+    int32_t(__cdecl*)(void* h, int64_t, int64_t, int64_t, int64_t flags, int32_t* first, int32_t* second);
 
 // The 25 slots in member order: name, identifier, type.
 #define KV_CPUID_OPERATIONS(X)                              \
@@ -60,7 +63,7 @@ constexpr int kCpuidSlotCount = 25;
 constexpr int32_t kClockItemKindBase = 1;
 // The fourth argument of SetClockGenerator and the flags of StartMonitoring, as the SDK expects them.
 constexpr float kSetClockGeneratorFourth = 10.0f;
-constexpr int32_t kStartMonitoringFlags = 416;
+constexpr int64_t kStartMonitoringFlags = 416;
 
 class CPUIDSDK {
   public:
