@@ -1,5 +1,6 @@
 // The bindings' pure parts: converting the board library's ANSI texts (code page 936 under the test run), and
 // loading libraries only by full path.
+#include "framework/ProgramFolder.h"
 #include "hw/BoardLibrary.h"
 #include "hw/LibraryLoad.h"
 #include "tests/common/TempFolder.h"
@@ -45,18 +46,11 @@ TEST(AnsiToWideTextTest, ConvertsWholeTextsOrGivesAnEmptyOne) {
 
 namespace {
 
-std::wstring TestFolder() {
-    wchar_t self[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring bin(self, n);
-    return bin.substr(0, bin.find_last_of(L'\\'));
-}
-
 // After start-up has hardened the search order, a library that lies only in the current directory is not found
 // by its plain name; the hardware libraries are loaded by full path only.
 TEST(LibraryLoadTest, TheCurrentDirectoryIsNotSearched) {
     const std::wstring folder = testsupport::MakeFreshFolder(L"kvload");
-    const std::wstring bin = TestFolder();
+    const std::wstring bin = ProgramFolder();
     const std::wstring planted = folder + L"\\kv_planted.dll";
     ASSERT_TRUE(::CopyFileW((bin + L"\\ZEB.dll").c_str(), planted.c_str(), FALSE));
 

@@ -1,5 +1,6 @@
 // The hardware context against the simulated libraries, each case in a temporary program folder of its own:
 // what the readings hold after detection, what reached the hardware (the libraries' call log), and release.
+#include "framework/ProgramFolder.h"
 #include "tests/hw/ProbeFolder.h"
 
 #include <gtest/gtest.h>
@@ -521,10 +522,7 @@ TEST(HardwareContextTest, AutoStartQuotesAProgramPathWithSpacesOnly) {
 TEST(LibraryLoadTest, DependenciesAreFoundBesideTheLibraryOrOnPathButNotInTheCurrentDirectory) {
     ProbeFolder folder(L"", Libraries::None);
     ProbeFolder other(L"-other", Libraries::None);
-    wchar_t self[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring deps(self, n);
-    deps = deps.substr(0, deps.find_last_of(L'\\')) + L"\\..\\testdeps\\";
+    const std::wstring deps = ProgramFolder() + L"\\..\\testdeps\\";
     const std::wstring library = folder.Path() + L"\\kv_dep_outer.dll";
     ASSERT_TRUE(::CopyFileW((deps + L"kv_dep_outer.dll").c_str(), library.c_str(), FALSE));
     wchar_t savedPath[32767];

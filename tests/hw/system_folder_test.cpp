@@ -1,6 +1,7 @@
 // The board library is also taken from the system folder, where a board's driver package may have installed it,
 // when the program's folder has none. Runs alone: while the copy is in the system folder every program of the
 // prefix would find it.
+#include "framework/ProgramFolder.h"
 #include "hw/LibraryLoad.h"
 #include "tests/hw/ProbeFolder.h"
 
@@ -17,11 +18,7 @@ class SystemCopy {
   public:
     SystemCopy() : m_dll(SystemFolderFile(L"ZEB.dll")), m_log(SystemFolderFile(L"simhw-calls.log")) {
         Remove();
-        wchar_t self[MAX_PATH];
-        const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring bin(self, n);
-        bin.resize(bin.find_last_of(L'\\'));
-        m_copied = !m_dll.empty() && ::CopyFileW((bin + L"\\ZEB.dll").c_str(), m_dll.c_str(), TRUE);
+        m_copied = !m_dll.empty() && ::CopyFileW((ProgramFolder() + L"\\ZEB.dll").c_str(), m_dll.c_str(), TRUE);
     }
     ~SystemCopy() { Remove(); }
     SystemCopy(const SystemCopy&) = delete;
